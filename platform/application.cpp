@@ -1,0 +1,128 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QWidget>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/form.h"
+#include "platform/messages.h"
+
+namespace {
+
+const char* program_name() {
+    return program_invocation_short_name;
+}
+
+// Messages the toolkit gives while it starts, held back until it has started: where it cannot
+// start, the user gets one clear line instead of its diagnostics.
+std::vector<QString>& held_messages() {
+    static std::vector<QString> held;
+    return held;
+}
+
+void hold_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s: cannot open a display; start it on a graphical desktop\n",
+                     program_name());
+        std::_Exit(1);
+    }
+    held_messages().push_back(message);
+}
+
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// The toolkit gets the program's name and nothing else of the command line.
+int toolkit_argc = 1;
+char* toolkit_argv[] = {program_invocation_name, nullptr};
+
+// Windows fonts that forms name, and what stands in for them where they are missing.
+void substitute_fonts() {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"));
+}
+
+}  // namespace
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() {
+    // Past the end of main the toolkit's own statics may be gone, so what Run did not dispose
+    // of is left to the end of the process, still reachable.
+    static auto* const kept_forms = new std::vector<std::unique_ptr<QWidget>>(std::move(forms_));
+    static auto* const kept_toolkit = new std::unique_ptr<QApplication>(std::move(toolkit_));
+    (void)kept_forms;
+    (void)kept_toolkit;
+}
+
+void TApplication::Dispose() {
+    forms_.clear();
+    toolkit_.reset();
+}
+
+void TApplication::Initialize() {
+    if (toolkit_) return;
+    if (!display_named()) throw Exception("cannot open a display; start it on a graphical desktop");
+
+    const QtMessageHandler previous = qInstallMessageHandler(hold_message);
+    toolkit_ = std::make_unique<QApplication>(toolkit_argc, toolkit_argv);
+    qInstallMessageHandler(previous);
+    for (const QString& message : held_messages()) qWarning().noquote() << message;
+    held_messages().clear();
+    substitute_fonts();
+}
+
+void TApplication::RequireToolkit() const {
+    if (!toolkit_) throw Exception("The application has not been initialised");
+}
+
+void TApplication::Adopt(std::unique_ptr<QWidget> form) {
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    auto* main = qobject_cast<TForm*>(MainForm());
+    if (!main) return;
+    main->Show();
+    QApplication::exec();
+    Dispose();
+}
+
+void TApplication::ShowException(const Exception& error) {
+    if (!toolkit_) {
+        std::fprintf(stderr, "%s: %s\n", program_name(), error.Message.c_str());
+        return;
+    }
+    ShowErrorMessage(error.Message);
+}
+
+void TApplication::CallHandler(const std::function<void()>& handler) noexcept {
+    try {
+        try {
+            handler();
+        } catch (const Exception& error) {
+            ShowException(error);
+        } catch (const std::exception& error) {
+            ShowException(Exception(error.what()));
+        } catch (...) {
+            ShowException(Exception(""));
+        }
+    } catch (...) {
+        // Even the report failed (out of memory, say); the loop must still go on.
+    }
+}
+
+namespace {
+TApplication the_application;
+}
+
+TApplication* const Application = &the_application;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/exception.h"
+
+class QApplication;
+class QWidget;
+
+// The application object: prepares the toolkit, owns the forms, runs the event loop and reports
+// the errors that escape an event handler.
+class TApplication : public QObject {
+    Q_OBJECT
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Prepares the toolkit, handing it no command-line argument. Without a display it raises
+    // an Exception that says so.
+    void Initialize();
+
+    // Makes a form, stores it in reference and keeps it until the end of the program. The first
+    // form made is the main form, whose closing ends Run.
+    template <class T>
+    void CreateForm(T*& reference) {
+        RequireToolkit();
+        auto form = std::make_unique<T>(this);
+        reference = form.get();
+        Adopt(std::move(form));
+    }
+
+    // Shows the main form and delivers events until it is closed.
+    void Run();
+
+    // Shows the error's message in a modal error box; on standard error where no box can show.
+    void ShowException(const Exception& error);
+
+    // Runs an event handler. Errors never unwind through the toolkit: whatever escapes the
+    // handler is reported here, and the event loop goes on.
+    void CallHandler(const std::function<void()>& handler) noexcept;
+
+    QWidget* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+private:
+    void RequireToolkit() const;
+    void Dispose();
+    void Adopt(std::unique_ptr<QWidget> form);
+
+    std::unique_ptr<QApplication> toolkit_;
+    std::vector<std::unique_ptr<QWidget>> forms_;
+};
+
+// The one application object, there before the program's main runs.
+extern TApplication* const Application;

@@ -1,0 +1,134 @@
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+
+#include "platform/exception.h"
+
+namespace {
+
+int pixels(const QWidget* widget, const char* property) {
+    return widget->property(property).toInt();
+}
+
+void apply_font_height(QWidget* widget) {
+    const QVariant height = widget->property("FontHeight");
+    if (!height.isValid() || height.toInt() >= 0) return;
+    QFont font = widget->font();
+    font.setPixelSize(-height.toInt());
+    widget->setFont(font);
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* /*Owner*/) : QWidget(nullptr) {}
+
+void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
+    buttons_ = findChildren<TButton*>();
+    for (TButton* button : buttons_) {
+        const QString name = button->property("OnClick").toString();
+        if (!name.isEmpty()) {
+            const auto handler = handlers.find(name);
+            if (handler == handlers.end())
+                throw Exception("The form has no handler " + name.toStdString() + " for " +
+                                button->objectName().toStdString());
+            button->OnClick = handler->second;
+        }
+        if (button->isDefault()) default_button_ = button;
+
+        // Our own access letters: Qt's would move the focus and click late.
+        button->setShortcut(QKeySequence());
+        const QChar letter = button->AccessLetter();
+        if (!letter.isNull()) {
+            auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(letter.unicode())), this);
+            connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+        }
+    }
+    ApplyWindowSettings();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { FocusChanged(now); });
+}
+
+void TForm::ApplyWindowSettings() {
+    apply_font_height(this);
+    for (QWidget* child : findChildren<QWidget*>()) apply_font_height(child);
+    for (TLabel* label : findChildren<TLabel*>())
+        label->resize(label->sizeHint().width(), label->height());
+
+    const QVariant color = property("Color");
+    if (color.isValid()) {
+        QPalette own = palette();
+        own.setColor(QPalette::Window, color.value<QColor>());
+        setPalette(own);
+        setAutoFillBackground(true);
+    }
+
+    // The description places controls in the client area; the band lies around it.
+    const int band = pixels(this, "BorderWidth");
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(band, band));
+    const QSize outer(pixels(this, "ClientWidth") + 2 * band,
+                      pixels(this, "ClientHeight") + 2 * band);
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    const QString icons = property("BorderIcons").toString();
+    if (icons.contains(QLatin1String("biSystemMenu")))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons.contains(QLatin1String("biMinimize"))) flags |= Qt::WindowMinimizeButtonHint;
+    if (icons.contains(QLatin1String("biMaximize"))) flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+
+    if (property("BorderStyle").toString() == QLatin1String("bsSingle"))
+        setFixedSize(outer);
+    else
+        resize(outer);
+}
+
+void TForm::Show() {
+    if (property("Position").toString() == QLatin1String("poDesktopCenter")) {
+        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop));
+    }
+    // The first control of the tab order holds the focus when the window opens.
+    if (!focusWidget()) {
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    show();
+}
+
+bool TForm::PressAccessLetter(QChar letter) {
+    const QChar wanted = letter.toUpper();
+    for (TButton* button : buttons_) {
+        if (button->AccessLetter() == wanted && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    // Enter that no control took (the key field lets it through) presses the default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && default_button_ && default_button_->isEnabled()) {
+        default_button_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm::FocusChanged(QWidget* now) {
+    if (!default_button_ || !now || now->window() != this) return;
+    // A focused button takes over the default role and its mark while it has the focus.
+    auto* focused = qobject_cast<TButton*>(now);
+    for (TButton* button : buttons_)
+        button->setDefault(focused ? button == focused : button == default_button_);
+}

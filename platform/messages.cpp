@@ -1,0 +1,38 @@
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "platform/application.h"
+#include "platform/code_page.h"
+
+namespace {
+
+void show_box(QMessageBox::Icon icon, std::string_view text) {
+    const QPointer<QWidget> owner =
+        QApplication::activeWindow() ? QApplication::activeWindow() : Application->MainForm();
+    const QPointer<QWidget> focus = owner ? owner->focusWidget() : nullptr;
+    // The boxes carry the main window's title, the program's name to the user.
+    const QString title = Application->MainForm() ? Application->MainForm()->windowTitle()
+                                                  : QGuiApplication::applicationDisplayName();
+    {
+        QMessageBox box(icon, title, bytes_to_display(text, LineBreaks::lf), QMessageBox::Ok,
+                        owner);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+    // Back to the window and the control that had the focus, whatever the window system does.
+    if (owner) owner->activateWindow();
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+void ShowMessage(std::string_view text) {
+    show_box(QMessageBox::NoIcon, text);
+}
+
+void ShowErrorMessage(std::string_view text) {
+    show_box(QMessageBox::Critical, text);
+}

@@ -1,0 +1,503 @@
+// Drives the real main window, headless, with real key and mouse events.
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cipher/shift_cipher.h"
+#include "platform/application.h"
+#include "platform/code_page.h"
+#include "window/Velantrix_unit.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Box {
+    QString text;
+    QMessageBox::Icon icon;
+    std::string key_text;  // what the key field read while the box was open
+    QWidget* focus;        // the window's focused control while the box was open
+};
+
+// Runs an action and closes, with Enter, every message box that opens meanwhile.
+std::vector<Box> boxes_during(const std::function<void()>& action) {
+    std::vector<Box> boxes;
+    QTimer closer;
+    closer.setInterval(2);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        boxes.push_back({box->text(), box->icon(), f->key1->GetText(), f->focusWidget()});
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    closer.start();
+    action();
+    closer.stop();
+    // The user's next key comes once the window system has given the window back.
+    if (!boxes.empty() && !QTest::qWaitForWindowActive(f)) qWarning("window not active again");
+    return boxes;
+}
+
+std::string all_bytes_at_both_parities() {
+    std::string text;
+    for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) text += static_cast<char>(255 - i);
+    text += '\x01';  // shifts the second run by one, so each byte lands on the other parity too
+    for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+    return text;
+}
+
+struct Snapshot {
+    std::string input, output, key;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot() {
+    return {f->input->GetText(), f->output->GetText(), f->key1->GetText()};
+}
+
+void click(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types characters that have no key of their own, as an input method or a layout would.
+void type_text(QWidget* widget, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        f->input->SetText("");
+        f->output->SetText("");
+        f->key1->SetText(default_key_text);
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        f->btn_cifra->setFocus(Qt::TabFocusReason);
+    }
+
+    void starts_empty_with_default_key_and_focus_on_encrypt() {
+        // Checked on a window fresh from its description, before any test touched it.
+        QCOMPARE(initial_.input, std::string());
+        QCOMPARE(initial_.output, std::string());
+        QCOMPARE(initial_.key, std::string(default_key_text));
+        QCOMPARE(initial_focus_, "btn_cifra");
+        QCOMPARE(f->windowTitle(), QStringLiteral("Velantrix"));
+    }
+
+    void key_outcomes_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("outcome");  // accepted, invalid, not_integer
+        QTest::newRow("lower bound") << "2"
+                                     << "accepted";
+        QTest::newRow("upper bound") << "1024"
+                                     << "accepted";
+        QTest::newRow("default") << "7"
+                                 << "accepted";
+        QTest::newRow("below range") << "1"
+                                     << "invalid";
+        QTest::newRow("above range") << "1025"
+                                     << "invalid";
+        QTest::newRow("zero") << "0"
+                              << "invalid";
+        QTest::newRow("negative") << "-300"
+                                  << "invalid";
+        QTest::newRow("empty") << ""
+                               << "not_integer";
+        QTest::newRow("no digit") << "abc"
+                                  << "not_integer";
+        QTest::newRow("too large for 32 bits") << "99999999999"
+                                               << "not_integer";
+    }
+
+    void key_outcomes() {
+        QFETCH(QString, key);
+        QFETCH(QString, outcome);
+        const std::string plain = "Plain\r\ntext \x01\xff";
+        const std::string cipher = "Cipher\r\n\x00text"s;
+        const std::string key_text = key.toStdString();
+
+        // Encrypt
+        init();
+        f->input->SetText(plain);
+        f->output->SetText(cipher);
+        f->key1->SetText(key_text);
+        const Snapshot before = snapshot();
+        auto boxes = boxes_during([] { click(f->btn_cifra); });
+        if (outcome == "accepted") {
+            QVERIFY(boxes.empty());
+            QCOMPARE(f->output->GetText(), encrypt_text(plain, std::stoi(key_text)));
+            QCOMPARE(f->input->GetText(), plain);
+            QCOMPARE(f->key1->GetText(), key_text);
+        } else if (outcome == "invalid") {
+            QCOMPARE(boxes.size(), 1u);
+            QCOMPARE(boxes[0].text, QStringLiteral("Invalid Key"));
+            QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
+            QVERIFY(snapshot() == before);
+        } else {
+            QCOMPARE(boxes.size(), 1u);
+            QCOMPARE(boxes[0].text, QStringLiteral("Key is not a valid integer!"));
+            QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+            // The field was reset before the report showed.
+            QCOMPARE(boxes[0].key_text, std::string(default_key_text));
+            QCOMPARE(f->output->GetText(), cipher);
+            QCOMPARE(f->input->GetText(), plain);
+            // The next Encrypt runs with the default key.
+            QVERIFY(boxes_during([] { click(f->btn_cifra); }).empty());
+            QCOMPARE(f->output->GetText(),
+                     encrypt_text(plain, std::stoi(std::string(default_key_text))));
+        }
+
+        // Decode
+        init();
+        f->input->SetText(plain);
+        f->output->SetText(cipher);
+        f->key1->SetText(key_text);
+        const Snapshot before_decode = snapshot();
+        boxes = boxes_during([] { click(f->btn_decifra); });
+        if (outcome == "accepted") {
+            QVERIFY(boxes.empty());
+            QCOMPARE(f->input->GetText(), decode_text(cipher, std::stoi(key_text)));
+            QCOMPARE(f->output->GetText(), cipher);
+            QCOMPARE(f->key1->GetText(), key_text);
+        } else if (outcome == "invalid") {
+            QCOMPARE(boxes.size(), 1u);
+            QCOMPARE(boxes[0].text, QStringLiteral("Invalid Key"));
+            QVERIFY(snapshot() == before_decode);
+        } else {
+            QCOMPARE(boxes.size(), 1u);
+            // The conversion's own message, which names the text; the field keeps it.
+            QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+            QVERIFY(boxes[0].text != QStringLiteral("Key is not a valid integer!"));
+            QVERIFY(boxes[0].text.contains(key));
+            QVERIFY(snapshot() == before_decode);
+            // And again the same.
+            const auto again = boxes_during([] { click(f->btn_decifra); });
+            QCOMPARE(again.size(), 1u);
+            QCOMPARE(again[0].text, boxes[0].text);
+        }
+    }
+
+    void empty_source_with_accepted_key_empties_the_other_pane() {
+        f->output->SetText("something");
+        QVERIFY(boxes_during([] { click(f->btn_cifra); }).empty());
+        QCOMPARE(f->output->GetText(), std::string());
+
+        f->input->SetText("something");
+        QVERIFY(boxes_during([] { click(f->btn_decifra); }).empty());
+        QCOMPARE(f->input->GetText(), std::string());
+    }
+
+    void help_and_about_show_their_exact_texts_and_change_nothing() {
+        f->input->SetText("in");
+        f->output->SetText("out");
+        f->key1->SetText("not a key");
+        const Snapshot before = snapshot();
+        auto boxes = boxes_during([] {
+            click(f->btn_help);
+            click(f->btn_about);
+        });
+        QCOMPARE(boxes.size(), 2u);
+        QCOMPARE(display_to_bytes(QString(boxes[0].text).replace('\n', "\x0A")),
+                 display_to_bytes(bytes_to_display(help_text, LineBreaks::lf)));
+        QCOMPARE(boxes[0].text.toStdString(), std::string(help_text));
+        QCOMPARE(boxes[1].text.toStdString(), std::string(about_text));
+        QCOMPARE(help_text.size(), 293u);
+        QVERIFY(about_text.starts_with("Velantrix\nby Ulkamo\n "));
+        QVERIFY(about_text.ends_with(" \n"));
+        QVERIFY(snapshot() == before);
+    }
+
+    void window_geometry_is_fixed() {
+        QCOMPARE(f->size(), QSize(373, 333));
+        QCOMPARE(f->minimumSize(), f->maximumSize());
+        QCOMPARE(f->Panel1->geometry(), QRect(6, 6, 361, 321));
+        QCOMPARE(f->palette().color(QPalette::Window), QColor(166, 202, 240));
+        QVERIFY(f->Panel1->palette().color(QPalette::Window) != QColor(166, 202, 240));
+        QVERIFY(!(f->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(f->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(f->windowFlags() & Qt::WindowCloseButtonHint);
+
+        struct Expected {
+            QWidget* control;
+            QRect rect;
+        };
+        const std::vector<Expected> controls = {
+            {f->grp, {8, 8, 345, 305}},           {f->btn_cifra, {280, 72, 57, 25}},
+            {f->btn_decifra, {280, 104, 57, 25}}, {f->input, {8, 40, 265, 121}},
+            {f->key1, {280, 40, 57, 21}},         {f->output, {8, 184, 265, 113}},
+            {f->btn_help, {280, 256, 57, 17}},    {f->btn_about, {280, 280, 57, 17}},
+        };
+        for (const auto& [control, rect] : controls) QCOMPARE(control->geometry(), rect);
+        // Labels size themselves to their text; their place is fixed.
+        QCOMPARE(f->lbl_in->pos(), QPoint(8, 24));
+        QCOMPARE(f->lbl_out->pos(), QPoint(8, 168));
+        QCOMPARE(f->lbl_key->pos(), QPoint(280, 24));
+        for (QLabel* label : {f->lbl_in, f->lbl_out, f->lbl_key})
+            QCOMPARE(label->width(), label->sizeHint().width());
+
+        QCOMPARE(f->output->font().pixelSize(), 11);
+        QCOMPARE(f->input->font().pixelSize(), 11);
+        QVERIFY(f->output->fontInfo().fixedPitch());
+        QVERIFY(!f->input->fontInfo().fixedPitch());
+    }
+
+    void focus_order_both_ways_wraps_around() {
+        const std::vector<QWidget*> order = {f->btn_cifra, f->btn_decifra, f->input,    f->key1,
+                                             f->output,    f->btn_help,    f->btn_about};
+        const std::size_t n = order.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            order[i]->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(order[i], Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), order[(i + 1) % n]);
+            QTest::keyClick(order[(i + 1) % n], Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), order[i]);
+        }
+        QCOMPARE(f->input->GetText(), std::string());  // Tab typed nothing into a pane
+        QCOMPARE(f->output->GetText(), std::string());
+    }
+
+    void enter_runs_the_default_or_focused_button() {
+        f->input->SetText("abc");
+        f->key1->setFocus(Qt::TabFocusReason);
+        QVERIFY(boxes_during([] { QTest::keyClick(f->key1, Qt::Key_Return); }).empty());
+        const std::string cipher = encrypt_text("abc", 7);
+        QCOMPARE(f->output->GetText(), cipher);
+
+        f->input->SetText("");
+        f->btn_decifra->setFocus(Qt::TabFocusReason);
+        QVERIFY(boxes_during([] { QTest::keyClick(f->btn_decifra, Qt::Key_Return); }).empty());
+        QCOMPARE(f->input->GetText(), "abc");
+
+        f->output->SetText("");
+        f->btn_cifra->setFocus(Qt::TabFocusReason);
+        QVERIFY(boxes_during([] { QTest::keyClick(f->btn_cifra, Qt::Key_Enter); }).empty());
+        QCOMPARE(f->output->GetText(), cipher);
+
+        f->btn_help->setFocus(Qt::TabFocusReason);
+        auto boxes = boxes_during([] { QTest::keyClick(f->btn_help, Qt::Key_Return); });
+        QCOMPARE(boxes.size(), 1u);
+        QCOMPARE(boxes[0].text.toStdString(), std::string(help_text));
+
+        f->btn_about->setFocus(Qt::TabFocusReason);
+        boxes = boxes_during([] { QTest::keyClick(f->btn_about, Qt::Key_Return); });
+        QCOMPARE(boxes.size(), 1u);
+        QCOMPARE(boxes[0].text.toStdString(), std::string(about_text));
+    }
+
+    void enter_at_start_encrypts_the_empty_pane_silently() {
+        f->output->SetText("old");
+        QVERIFY(boxes_during([] { QTest::keyClick(f->btn_cifra, Qt::Key_Return); }).empty());
+        QCOMPARE(f->output->GetText(), std::string());
+    }
+
+    void enter_in_a_pane_breaks_the_line_only() {
+        for (TMemo* pane : {f->input, f->output}) {
+            init();
+            pane->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(pane, "ab");
+            QTest::keyClick(pane, Qt::Key_Return);
+            QTest::keyClick(pane, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(pane, "c");
+            QCOMPARE(pane->GetText(), "ab\r\n\r\nc");
+            TMemo* other = pane == f->input ? f->output : f->input;
+            QCOMPARE(other->GetText(), std::string());
+            QCOMPARE(f->key1->GetText(), std::string(default_key_text));
+        }
+    }
+
+    void alt_letters_press_buttons_from_a_pane_and_type_nothing() {
+        const std::string cipher = encrypt_text("hello", 7);
+        f->output->SetText(cipher);
+        f->input->setFocus(Qt::TabFocusReason);
+        QVERIFY(
+            boxes_during([] { QTest::keyClick(f->input, Qt::Key_D, Qt::AltModifier); }).empty());
+        QCOMPARE(f->input->GetText(), "hello");
+        QCOMPARE(QApplication::focusWidget(), f->input);
+
+        f->output->SetText("");
+        QVERIFY(
+            boxes_during([] { QTest::keyClick(f->input, Qt::Key_E, Qt::AltModifier); }).empty());
+        QCOMPARE(f->output->GetText(), cipher);
+        QCOMPARE(f->input->GetText(), "hello");
+
+        const std::vector<std::pair<Qt::Key, std::string_view>> boxes_for = {
+            {Qt::Key_H, help_text}, {Qt::Key_A, about_text}};
+        for (const auto& [key, text] : boxes_for) {
+            f->output->setFocus(Qt::TabFocusReason);
+            const Qt::Key pressed = key;
+            const auto boxes =
+                boxes_during([pressed] { QTest::keyClick(f->output, pressed, Qt::AltModifier); });
+            QCOMPARE(boxes.size(), 1u);
+            QCOMPARE(boxes[0].text.toStdString(), std::string(text));
+            QCOMPARE(f->output->GetText(), cipher);
+        }
+    }
+
+    void letter_alone_on_a_focused_button_presses_its_button() {
+        f->input->SetText("xyz");
+        f->btn_help->setFocus(Qt::TabFocusReason);
+        QVERIFY(boxes_during([] { QTest::keyClick(f->btn_help, Qt::Key_E); }).empty());
+        QCOMPARE(f->output->GetText(), encrypt_text("xyz", 7));
+
+        const auto boxes = boxes_during([] { QTest::keyClick(f->btn_cifra, Qt::Key_A); });
+        QCOMPARE(boxes.size(), 1u);
+        QCOMPARE(boxes[0].text.toStdString(), std::string(about_text));
+
+        // In a pane a letter is a letter.
+        f->input->setFocus(Qt::TabFocusReason);
+        f->input->moveCursor(QTextCursor::End);
+        QVERIFY(boxes_during([] { QTest::keyClick(f->input, Qt::Key_E); }).empty());
+        QCOMPARE(f->input->GetText(), "xyze");
+    }
+
+    void escape_changes_nothing() {
+        f->input->SetText("keep");
+        f->output->SetText("these");
+        const Snapshot before = snapshot();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{f->btn_cifra, f->input, f->key1, f->output}) {
+            w->setFocus(Qt::TabFocusReason);
+            QVERIFY(boxes_during([w] { QTest::keyClick(w, Qt::Key_Escape); }).empty());
+            QCOMPARE(QApplication::focusWidget(), w);
+        }
+        QVERIFY(snapshot() == before);
+        QVERIFY(f->isVisible());
+    }
+
+    void focus_returns_after_a_message_box() {
+        f->btn_help->setFocus(Qt::TabFocusReason);
+        auto boxes = boxes_during([] { QTest::keyClick(f->btn_help, Qt::Key_Space); });
+        QCOMPARE(boxes.size(), 1u);
+        QTRY_COMPARE(QApplication::focusWidget(), f->btn_help);
+
+        f->key1->SetText("5000");
+        f->key1->setFocus(Qt::TabFocusReason);
+        boxes = boxes_during([] { QTest::keyClick(f->key1, Qt::Key_Return); });
+        QCOMPARE(boxes.size(), 1u);
+        QCOMPARE(boxes[0].text, QStringLiteral("Invalid Key"));
+        QTRY_COMPARE(QApplication::focusWidget(), f->key1);
+    }
+
+    void a_clicked_button_keeps_the_focus_for_enter() {
+        const std::string cipher = encrypt_text("again", 7);
+        f->output->SetText(cipher);
+        click(f->btn_decifra);
+        QCOMPARE(f->input->GetText(), "again");
+        QCOMPARE(QApplication::focusWidget(), f->btn_decifra);
+        f->input->SetText("");
+        QVERIFY(boxes_during([] { QTest::keyClick(f->btn_decifra, Qt::Key_Return); }).empty());
+        QCOMPARE(f->input->GetText(), "again");
+    }
+
+    void every_byte_survives_the_panes_and_both_commands() {
+        const std::string bytes = all_bytes_at_both_parities();
+        for (TMemo* pane : {f->input, f->output}) {
+            pane->SetText(bytes);
+            QCOMPARE(pane->GetText(), bytes);
+        }
+        f->input->SetText(bytes);
+        for (int key : {2, 7, 255, 256, 1024}) {
+            f->key1->SetText(std::to_string(key));
+            QVERIFY(boxes_during([] { click(f->btn_cifra); }).empty());
+            QCOMPARE(f->output->GetText(), encrypt_text(bytes, key));
+            f->input->SetText("");
+            QVERIFY(boxes_during([] { click(f->btn_decifra); }).empty());
+            QCOMPARE(f->input->GetText(), bytes);
+        }
+    }
+
+    void every_byte_shows_as_a_visible_character() {
+        const std::string bytes = all_bytes_at_both_parities();
+        f->input->SetText(bytes);
+        const QString shown = f->input->toPlainText();
+        for (QChar c : shown) {
+            if (c == u'\n' || c == u' ' || c == QChar::Nbsp) continue;
+            QVERIFY2(c.isPrint() && !c.isSpace(), qPrintable(QString::number(c.unicode(), 16)));
+        }
+    }
+
+    void clipboard_carries_the_exact_bytes_between_panes() {
+        const std::string bytes = all_bytes_at_both_parities() + "\r\nend\xa0\xad";
+        f->output->SetText(bytes);
+        f->output->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->output, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f->output, Qt::Key_C, Qt::ControlModifier);
+        f->input->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->input, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f->input->GetText(), bytes);
+    }
+
+    void entered_text_shows_what_a_command_reads() {
+        // A paste from elsewhere: a tab, Unix and Windows breaks, and letters outside the code
+        // page.
+        QApplication::clipboard()->setText(
+            QStringLiteral("a\tb\nc\r\nd\u0101\u4e2d\U0001F600\u20ac"));
+        f->input->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->input, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f->input->GetText(), "a\tb\r\nc\r\nd???\x80");
+        QCOMPARE(f->input->toPlainText(), QStringLiteral("a\u2409b\nc\nd???\u20ac"));
+
+        // Typed letters outside the code page, in a pane and in the key field.
+        f->input->SetText("");
+        type_text(f->input, QStringLiteral("x\u0101y"));
+        QCOMPARE(f->input->GetText(), "x?y");
+        QCOMPARE(f->input->toPlainText(), QStringLiteral("x?y"));
+        f->key1->setFocus(Qt::TabFocusReason);
+        type_text(f->key1, QStringLiteral("\u0663"));
+        QCOMPARE(f->key1->text(), QStringLiteral("?"));
+    }
+
+    void the_event_loop_survives_a_run_of_failing_commands() {
+        for (int i = 0; i < 25; ++i) {
+            f->key1->SetText("x");
+            auto boxes = boxes_during([] { click(f->btn_cifra); });
+            QCOMPARE(boxes.size(), 1u);
+            f->key1->SetText("y");
+            boxes = boxes_during([] { click(f->btn_decifra); });
+            QCOMPARE(boxes.size(), 1u);
+        }
+        f->input->SetText("still working");
+        f->key1->SetText("9");
+        QVERIFY(boxes_during([] { click(f->btn_cifra); }).empty());
+        QCOMPARE(f->output->GetText(), encrypt_text("still working", 9));
+    }
+
+    void long_lines_wrap_on_screen_only() {
+        const std::string line(5000, 'w');
+        f->input->SetText(line);
+        QVERIFY(f->input->document()->documentLayout()->documentSize().height() > 1);
+        QCOMPARE(f->input->GetText(), line);
+        const std::string words = "many words " + std::string(200, 'x') + " and more words";
+        f->input->SetText(words);
+        QCOMPARE(f->input->GetText(), words);
+    }
+
+public:
+    Snapshot initial_;
+    QString initial_focus_;
+};
+
+int main(int argc, char** argv) {
+    Application->Initialize();
+    Application->CreateForm(f);
+    f->Show();
+    if (!QTest::qWaitForWindowExposed(f)) return 1;
+    MainWindowTest test;
+    test.initial_ = snapshot();
+    test.initial_focus_ =
+        QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
