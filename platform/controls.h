@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
 #include <string>
@@ -36,22 +35,6 @@ class TLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TLabel(QWidget* parent = nullptr);
-};
-
-// An editable text of many lines. Lines wrap on screen only; Enter breaks a line, Tab moves on.
-class TMemo : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    explicit TMemo(QWidget* parent = nullptr);
-
-    std::string GetText() const;
-    void SetText(std::string_view text);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
-    QMimeData* createMimeDataFromSelection() const override;
 };
 
 // An editable text of one line; focus from the keyboard selects it whole.

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the program's main down each path and checks what the user sees and the exit status.
+# usage: shell_test.sh PROBE VELANTRIX
+set -uo pipefail
+probe="$1"
+velantrix="$2"
+failures=0
+
+# expect NAME STATUS EXPECTED_OUTPUT COMMAND...  (output is stdout and stderr, Qt's chatter removed)
+expect() {
+    local name="$1" status="$2" expected="$3"
+    shift 3
+    local output code
+    output="$(timeout 30 "$@" 2>&1)"
+    code=$?
+    output="$(grep -v -e '^QStandardPaths:' -e 'propagateSizeHints' <<<"$output")"
+    if [[ "$code" != "$status" || "$output" != "$expected" ]]; then
+        echo "FAIL $name: status $code (want $status), output:"
+        printf '%s\n' "$output" | sed 's/^/    /'
+        echo "  wanted:"
+        printf '%s\n' "$expected" | sed 's/^/    /'
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+offscreen=(env QT_QPA_PLATFORM=offscreen)
+expect "window closes: status 0, nothing shown" 0 "" \
+    "${offscreen[@]}" VELANTRIX_PROBE=close "$probe"
+expect "form fails: its message once, status 1" 1 "box: the form could not be built" \
+    "${offscreen[@]}" VELANTRIX_PROBE=create_fails "$probe"
+expect "foreign error: an empty message, status 1" 1 "box: " \
+    "${offscreen[@]}" VELANTRIX_PROBE=foreign "$probe"
+expect "handler errors are reported and the loop goes on" 0 $'box: a handler failed\nbox: ' \
+    "${offscreen[@]}" VELANTRIX_PROBE=handlers_fail "$probe"
+
+no_display="velantrix: cannot open a display; start it on a graphical desktop"
+expect "no display: one line, status 1" 1 "$no_display" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velantrix"
+expect "unreachable display: one line, status 1" 1 "$no_display" \
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:1999 "$velantrix"
+expect "toolkit options on the command line are not obeyed" 1 "$no_display" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velantrix" -platform offscreen
+
+echo "$failures failed"
+((failures == 0))
