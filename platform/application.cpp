@@ -1,7 +1,6 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
@@ -45,12 +44,6 @@ bool display_named() {
 int toolkit_argc = 1;
 char* toolkit_argv[] = {program_invocation_name, nullptr};
 
-// Windows fonts that forms name, and what stands in for them where they are missing.
-void substitute_fonts() {
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"));
-}
-
 }  // namespace
 
 TApplication::TApplication() = default;
@@ -78,7 +71,6 @@ void TApplication::Initialize() {
     qInstallMessageHandler(previous);
     for (const QString& message : held_messages()) qWarning().noquote() << message;
     held_messages().clear();
-    substitute_fonts();
 }
 
 void TApplication::RequireToolkit() const {

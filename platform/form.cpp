@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "platform/exception.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -14,11 +15,14 @@ int pixels(const QWidget* widget, const char* property) {
     return widget->property(property).toInt();
 }
 
-void apply_font_height(QWidget* widget) {
+// A control's own font (or the form's), with its height in pixels and a stand-in where the
+// named family is missing.
+void apply_font(QWidget* widget) {
+    const bool own = widget->testAttribute(Qt::WA_SetFont);
     const QVariant height = widget->property("FontHeight");
-    if (!height.isValid() || height.toInt() >= 0) return;
-    QFont font = widget->font();
-    font.setPixelSize(-height.toInt());
+    if (!own && !height.isValid()) return;
+    QFont font = stand_in_font(widget->font());
+    if (height.isValid() && height.toInt() < 0) font.setPixelSize(-height.toInt());
     widget->setFont(font);
 }
 
@@ -53,8 +57,8 @@ void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
 }
 
 void TForm::ApplyWindowSettings() {
-    apply_font_height(this);
-    for (QWidget* child : findChildren<QWidget*>()) apply_font_height(child);
+    apply_font(this);
+    for (QWidget* child : findChildren<QWidget*>()) apply_font(child);
     for (TLabel* label : findChildren<TLabel*>())
         label->resize(label->sizeHint().width(), label->height());
 

@@ -1,0 +1,33 @@
+#include "platform/fonts.h"
+
+#include <QFontDatabase>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace {
+
+struct StandIn {
+    const char* windows;
+    const char* substitute;
+    int stretch;  // percent of the stand-in's natural width
+};
+
+constexpr std::array<StandIn, 2> stand_ins = {{
+    {"MS Sans Serif", "DejaVu Sans", 88},
+    {"Lucida Console", "DejaVu Sans Mono", 100},
+}};
+
+}  // namespace
+
+QFont stand_in_font(const QFont& named) {
+    for (const StandIn& s : stand_ins) {
+        const QString windows = QString::fromLatin1(s.windows);
+        if (named.family() != windows || QFontDatabase::hasFamily(windows)) continue;
+        QFont font = named;
+        font.setFamilies(QStringList{QString::fromLatin1(s.substitute)});
+        font.setStretch(s.stretch);
+        return font;
+    }
+    return named;
+}
