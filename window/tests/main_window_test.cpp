@@ -263,6 +263,14 @@ private slots:
             QTest::keyClick(order[(i + 1) % n], Qt::Key_Backtab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), order[i]);
         }
+        // Entering the key field from the keyboard selects its text, so typing replaces it.
+        f->key1->SetText("123");
+        f->input->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->input, Qt::Key_Tab);
+        QCOMPARE(f->key1->selectedText(), QStringLiteral("123"));
+        QTest::keyClicks(f->key1, "9");
+        QCOMPARE(f->key1->GetText(), "9");
+
         QCOMPARE(f->input->GetText(), std::string());  // Tab typed nothing into a pane
         QCOMPARE(f->output->GetText(), std::string());
     }
