@@ -1,9 +1,12 @@
 // Drives the real main window, headless, with real key and mouse events.
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QMessageBox>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -432,6 +435,17 @@ private slots:
         for (QChar c : shown) {
             if (c == u'\n' || c == u' ' || c == QChar::Nbsp) continue;
             QVERIFY2(c.isPrint() && !c.isSpace(), qPrintable(QString::number(c.unicode(), 16)));
+        }
+        // And some installed font draws it: no glyph is the empty box of a missing character.
+        QString line = shown;
+        line.remove(u'\n');
+        for (TMemo* pane : {f->input, f->output}) {
+            QTextLayout layout(line, pane->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns())
+                QVERIFY2(!run.glyphIndexes().contains(0u), qPrintable(run.rawFont().familyName()));
         }
     }
 
