@@ -1,12 +1,15 @@
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr char16_t line_break = u'\n';
 constexpr unsigned char unmapped = '?';
+constexpr std::uint16_t special = 0x100;
 
 // The code page's own characters for 0x80..0x9F; 0 marks the five undefined bytes.
 constexpr std::array<char16_t, 32> windows_1252_high = {
@@ -27,11 +30,11 @@ constexpr char16_t soft_hyphen_picture = 0x2010;  // the widget would hide a rea
 
 struct Tables {
     std::array<char16_t, 256> shown{};
-    // For each UTF-16 code unit: the byte, or -1 where the code page has none.
-    std::array<std::int16_t, 65536> byte{};
+    // For each UTF-16 code unit its byte, "?" where the code page has none, or `special`.
+    std::array<std::uint16_t, 65536> byte{};
 
     Tables() {
-        byte.fill(-1);
+        byte.fill(unmapped);
         for (unsigned b = 0; b < 256; ++b) shown[b] = static_cast<char16_t>(b);
         for (unsigned b = 0; b < 0x20; ++b) shown[b] = static_cast<char16_t>(control_pictures + b);
         shown[0x7F] = delete_picture;
@@ -41,12 +44,15 @@ struct Tables {
         shown[soft_hyphen] = soft_hyphen_picture;
 
         // Every stand-in and every character of its own reads back as its byte.
-        for (unsigned b = 0; b < 256; ++b) byte[shown[b]] = static_cast<std::int16_t>(b);
+        for (unsigned b = 0; b < 256; ++b) byte[shown[b]] = static_cast<std::uint16_t>(b);
         // The characters themselves, typed or pasted, are the same bytes.
-        for (unsigned b = 0; b < 0x20; ++b) byte[b] = static_cast<std::int16_t>(b);
+        for (unsigned b = 0; b < 0x20; ++b) byte[b] = static_cast<std::uint16_t>(b);
         byte[0x7F] = 0x7F;
         for (unsigned char b : undefined_bytes) byte[b] = b;
         byte[soft_hyphen] = soft_hyphen;
+        // Line breaks, CR (which may begin one) and the first half of a surrogate pair.
+        for (char16_t c : {u'\n', u'\r', char16_t{0x2028}, char16_t{0x2029}}) byte[c] = special;
+        for (unsigned c = 0xD800; c < 0xDC00; ++c) byte[c] = special;
     }
 };
 
@@ -55,52 +61,82 @@ const Tables& tables() {
     return instance;
 }
 
-bool is_break(char16_t c) {
-    return c == u'\n' || c == 0x2028 || c == 0x2029;
-}
-
 }  // namespace
 
 QString bytes_to_display(std::string_view bytes, LineBreaks breaks) {
-    const auto& shown = tables().shown;
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* shown = tables().shown.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
+    QString text(static_cast<qsizetype>(n), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     std::size_t written = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+    std::size_t i = 0;
+    // Runs between the bytes that may break a line go through the table alone: texts are long.
+    const char breaking = breaks == LineBreaks::lf ? '\n' : '\r';
+    while (i < n) {
+        const void* found = std::memchr(in + i, '\r', n - i);
+        std::size_t stop =
+            found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - in) : n;
+        if (breaking == '\n') {
+            const void* lf = std::memchr(in + i, '\n', stop - i);
+            if (lf) stop = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - in);
+        }
+        for (; i < stop; ++i) out[written++] = shown[in[i]];
+        if (i == n) break;
+        if (in[i] == '\r' && i + 1 < n && in[i + 1] == '\n') {
+            out[written++] = line_break;
+            i += 2;
+        } else if (in[i] == '\n') {
             out[written++] = line_break;
             ++i;
-        } else if (b == '\n' && breaks == LineBreaks::lf) {
-            out[written++] = line_break;
         } else {
-            out[written++] = shown[b];
+            out[written++] = shown[in[i++]];
         }
     }
     text.truncate(static_cast<qsizetype>(written));
     return text;
 }
 
-std::string display_to_bytes(QStringView text) {
-    const auto& byte = tables().byte;
+void append_display_bytes(std::string& bytes, QStringView text) {
+    const std::uint16_t* byte = tables().byte.data();
     const char16_t* in = text.utf16();
     const std::size_t n = static_cast<std::size_t>(text.size());
-    std::string bytes;
-    bytes.reserve(n + n / 8);
+    // One byte a character, but for line breaks, which grow the text as they come.
+    const std::size_t start = bytes.size();
+    bytes.resize(start + n);
+    char* out = bytes.data();
+    std::size_t written = start;
     for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t b = byte[in[i]];
+        if (b != special) {
+            out[written++] = static_cast<char>(b);
+            continue;
+        }
         const char16_t c = in[i];
-        if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') continue;  // CR LF: one break
-        if (is_break(c)) {
-            bytes += "\r\n";
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
-            bytes += static_cast<char>(unmapped);  // one character outside the plane
-            ++i;
+        const bool pair_follows = i + 1 < n;
+        if (c == u'\r') {
+            // CR LF is one break, made when its LF comes.
+            if (!(pair_follows && in[i + 1] == u'\n')) out[written++] = '\r';
+        } else if (QChar::isHighSurrogate(c)) {
+            out[written++] = static_cast<char>(unmapped);  // one character outside the plane
+            if (pair_follows && QChar::isLowSurrogate(in[i + 1])) ++i;
         } else {
-            const std::int16_t b = byte[c];
-            bytes += static_cast<char>(b < 0 ? unmapped : static_cast<unsigned char>(b));
+            const std::size_t needed = written + 2 + (n - i - 1);
+            if (needed > bytes.size()) {
+                // Room for the rest and for some more breaks: a text of many lines grows often.
+                bytes.resize(needed + (n - i) / 8 + 16);
+                out = bytes.data();
+            }
+            out[written++] = '\r';
+            out[written++] = '\n';
         }
     }
+    bytes.resize(written);
+}
+
+std::string display_to_bytes(QStringView text) {
+    std::string bytes;
+    append_display_bytes(bytes, text);
     return bytes;
 }
 

@@ -21,5 +21,8 @@ QString bytes_to_display(std::string_view bytes, LineBreaks breaks = LineBreaks:
 // character the code page cannot hold becomes "?".
 std::string display_to_bytes(QStringView text);
 
+// The same, appended to bytes: a long text can be read piece by piece.
+void append_display_bytes(std::string& bytes, QStringView text);
+
 // What a typed or pasted text shows once it has entered a pane.
 QString normalise_entry(QStringView text);

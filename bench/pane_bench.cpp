@@ -1,0 +1,383 @@
+// Measures the real window, headless: Encrypt, Decode, paste and keystrokes with long texts,
+// start-up and memory, each beside a reference measured in the same run. Prints one table.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cipher/shift_cipher.h"
+#include "platform/application.h"
+#include "platform/code_page.h"
+#include "platform/memo.h"
+#include "window/Velantrix_unit.h"
+
+namespace {
+
+constexpr std::size_t KiB = 1024;
+constexpr std::size_t MiB = 1024 * KiB;
+constexpr int runs = 5;
+constexpr int startup_runs = 9;
+
+struct Shape {
+    const char* name;
+    bool breaks;
+};
+constexpr Shape shapes[] = {{"lines", true}, {"one line", false}};
+
+// Words of letters and a few other bytes; with breaks, CR LF every 60 to 80 bytes.
+std::string make_text(std::size_t size, bool breaks) {
+    std::string text;
+    text.reserve(size);
+    unsigned state = 12345;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fffu;
+    };
+    std::size_t line_end = 60 + next() % 21;
+    while (text.size() < size) {
+        if (breaks && text.size() + 2 >= line_end) {
+            text += "\r\n";
+            line_end = text.size() + 60 + next() % 21;
+        } else if (next() % 6 == 0) {
+            text += ' ';
+        } else {
+            text += static_cast<char>('a' + next() % 26);
+        }
+    }
+    text.resize(size);
+    if (text.back() == '\r') text.back() = 'x';
+    return text;
+}
+
+// The reference's best case: the same characters in lines of 4 KiB.
+QString in_4k_lines(const std::string& bytes) {
+    QString shown = bytes_to_display(bytes);
+    shown.remove(u'\n');
+    QString lines;
+    lines.reserve(shown.size() + shown.size() / 4096 + 1);
+    for (qsizetype i = 0; i < shown.size(); i += 4096) {
+        if (i > 0) lines += u'\n';
+        lines += QStringView(shown).sliced(i, std::min<qsizetype>(4096, shown.size() - i));
+    }
+    return lines;
+}
+
+void paint(QPlainTextEdit* pane) {
+    QCoreApplication::processEvents();
+    pane->viewport()->repaint();
+}
+
+double seconds(const std::function<void()>& action) {
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median of timed runs, each after an untimed preparation.
+double measure(int count, const std::function<void()>& prepare,
+               const std::function<void()>& action) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        prepare();
+        times.push_back(seconds(action));
+    }
+    return median(times);
+}
+
+std::string size_name(std::size_t size) {
+    return size >= MiB ? std::to_string(size / MiB) + " MiB" : std::to_string(size / KiB) + " KiB";
+}
+
+void print_row(const std::string& what, double ours, double reference, const char* target) {
+    std::printf("%-44s %10.1f %10.1f %7.2f  %s\n", what.c_str(), ours * 1e3, reference * 1e3,
+                ours / reference, target);
+    std::fflush(stdout);
+}
+
+QPlainTextEdit* make_reference(const QFont& font) {
+    auto* reference = new QPlainTextEdit;
+    reference->setFont(font);
+    reference->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    reference->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    reference->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    reference->resize(265, 121);
+    reference->show();
+    return reference;
+}
+
+void place_cursor(QPlainTextEdit* pane, double where) {
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(static_cast<int>(where * (pane->document()->characterCount() - 1)));
+    pane->setTextCursor(cursor);
+}
+
+void commands_and_keys(std::size_t size, const Shape& shape) {
+    const std::string plain = make_text(size, shape.breaks);
+    const std::string cipher = encrypt_text(plain, 7);
+    const QString plain_ref = in_4k_lines(plain);
+    const QString cipher_ref = in_4k_lines(cipher);
+    const std::string name = size_name(size) + ", " + shape.name;
+    QPlainTextEdit* reference = make_reference(f->input->font());
+    const auto reset = [&] {
+        f->input->SetText("");
+        f->output->SetText("");
+        reference->clear();
+        paint(f->input);
+        paint(f->output);
+        paint(reference);
+    };
+
+    print_row("Encrypt, " + name,
+              measure(
+                  runs,
+                  [&] {
+                      reset();
+                      f->input->SetText(plain);
+                      paint(f->input);
+                  },
+                  [&] {
+                      QTest::mouseClick(f->btn_cifra, Qt::LeftButton);
+                      paint(f->output);
+                  }),
+              measure(runs, reset,
+                      [&] {
+                          reference->setPlainText(cipher_ref);
+                          paint(reference);
+                      }),
+              "< 2x and < 250 ms at 16 MiB");
+    if (f->output->GetText() != cipher) std::fprintf(stderr, "Encrypt gave a wrong text\n");
+
+    print_row("Decode, " + name,
+              measure(
+                  runs,
+                  [&] {
+                      reset();
+                      f->output->SetText(cipher);
+                      paint(f->output);
+                  },
+                  [&] {
+                      QTest::mouseClick(f->btn_decifra, Qt::LeftButton);
+                      paint(f->input);
+                  }),
+              measure(runs, reset,
+                      [&] {
+                          reference->setPlainText(plain_ref);
+                          paint(reference);
+                      }),
+              "< 2x and < 250 ms at 16 MiB");
+    if (f->input->GetText() != plain) std::fprintf(stderr, "Decode gave a wrong text\n");
+
+    const QString shown = bytes_to_display(plain);
+    print_row("paste, " + name,
+              measure(
+                  runs,
+                  [&] {
+                      reset();
+                      QApplication::clipboard()->setText(shown);
+                  },
+                  [&] {
+                      QTest::keyClick(f->input, Qt::Key_V, Qt::ControlModifier);
+                      paint(f->input);
+                  }),
+              measure(
+                  runs,
+                  [&] {
+                      reset();
+                      QApplication::clipboard()->setText(plain_ref);
+                  },
+                  [&] {
+                      QTest::keyClick(reference, Qt::Key_V, Qt::ControlModifier);
+                      paint(reference);
+                  }),
+              "< 2x");
+    if (f->input->GetText() != plain) std::fprintf(stderr, "the paste gave a wrong text\n");
+    QApplication::clipboard()->clear();
+
+    f->input->SetText(plain);
+    reference->setPlainText(plain_ref);
+    for (const auto& [where, at] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
+        place_cursor(f->input, at);
+        place_cursor(reference, at);
+        paint(f->input);
+        paint(reference);
+        const auto key = [](QPlainTextEdit* pane) {
+            return [pane] {
+                QTest::keyClick(pane, Qt::Key_X);
+                paint(pane);
+            };
+        };
+        print_row(std::string("keystroke at the ") + where + ", " + name,
+                  measure(
+                      2 * runs + 1, [] {}, key(f->input)),
+                  measure(
+                      2 * runs + 1, [] {}, key(reference)),
+                  "< 16 ms");
+    }
+    reset();
+    delete reference;
+}
+
+// Seconds from the start of a program to the end of its first paint.
+double startup(const QString& program) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LD_PRELOAD", PAINT_PROBE);
+    process.setProcessEnvironment(environment);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long start_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    process.start(program, {});
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    const qsizetype at = out.indexOf("painted ");
+    if (at < 0) return -1;
+    const long long painted = out.mid(at + 8).trimmed().toLongLong();
+    return static_cast<double>(painted - start_ns) / 1e9;
+}
+
+long long status_kib(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                .trimmed()
+                .split(' ')[0]
+                .toLongLong();
+    }
+    return -1;
+}
+
+// Run in a process of its own: the peak above the idle window, with 16 MiB in both panes.
+int memory(bool breaks) {
+    paint(f->input);
+    paint(f->output);
+    QCoreApplication::processEvents();
+    const long long idle = status_kib("VmRSS:");
+    std::string plain = make_text(16 * MiB, breaks);
+    f->input->SetText(plain);
+    QTest::mouseClick(f->btn_cifra, Qt::LeftButton);
+    paint(f->input);
+    paint(f->output);
+    const long long peak = status_kib("VmHWM:");
+    const double held = 2.0 * static_cast<double>(plain.size());
+    // The benchmark's own copy of the text is no part of the program's footprint.
+    const double above =
+        static_cast<double>(peak - idle) * 1024.0 - static_cast<double>(plain.size());
+    std::printf("%.2f\n", above / held);
+    return f->output->GetText().size() == plain.size() ? 0 : 1;
+}
+
+double memory_per_byte(const char* shape) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(), {"--memory", shape});
+    process.waitForFinished(120000);
+    return process.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The longest paste a pane takes, once: what the limit costs.
+void paste_at_the_limit() {
+    f->input->SetText("");
+    QString text(TMemo::max_length, u'z');
+    for (qsizetype i = 0; i < text.size(); i += 7) text[i] = u' ';
+    QApplication::clipboard()->setText(text);
+    const double taken = seconds([] {
+        QTest::keyClick(f->input, Qt::Key_V, Qt::ControlModifier);
+        paint(f->input);
+    });
+    QApplication::clipboard()->clear();
+    const bool whole = f->input->document()->characterCount() >= TMemo::max_length;
+    std::printf("%-44s %10.1f %10s %7s  %s\n", "paste 64 MiB characters, the most (1 run)",
+                taken * 1e3, "", "", whole ? "completed" : "NOT COMPLETED");
+    f->input->SetText("");
+}
+
+// A paste far beyond what a pane holds: refused or completed, the window answers again.
+void huge_paste() {
+    f->input->SetText("kept");
+    f->output->SetText("");
+    QApplication::clipboard()->setText(QString(static_cast<qsizetype>(256 * MiB), u'z'));
+    QString box_text;
+    QTimer closer;
+    closer.setInterval(2);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        box_text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    closer.start();
+    const double taken = seconds([] {
+        QTest::keyClick(f->input, Qt::Key_V, Qt::ControlModifier);
+        paint(f->input);
+    });
+    closer.stop();
+    QApplication::clipboard()->clear();
+    std::printf("%-44s %10.1f %10s %7s  %s\n", "paste 256 MiB, until the window answers",
+                taken * 1e3, "", "",
+                box_text.isEmpty() ? "completed" : qPrintable("refused: " + box_text));
+    std::printf("%-44s %10s\n", "  text kept in the pane",
+                f->input->GetText() == "kept" ? "yes" : "NO");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application->Initialize();
+    Application->CreateForm(f);
+    f->Show();
+    if (!QTest::qWaitForWindowExposed(f)) return 1;
+    if (argc == 3 && std::string(argv[1]) == "--memory")
+        return memory(std::string(argv[2]) == "lines");
+
+    std::printf("%-44s %10s %10s %7s  %s\n", "measure (medians, ms)", "velantrix", "reference",
+                "ratio", "target");
+    for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
+        for (const Shape& shape : shapes) commands_and_keys(size, shape);
+
+    std::vector<double> ours;
+    std::vector<double> minimal;
+    for (int i = 0; i < startup_runs; ++i) {
+        ours.push_back(startup(VELANTRIX_PROGRAM));
+        minimal.push_back(startup(EMPTY_WINDOW_PROGRAM));
+    }
+    print_row("start-up to first paint", median(ours), median(minimal), "< 1.2x");
+
+    for (const Shape& shape : shapes) {
+        std::printf("%-44s %10.2f %10s %7s  %s\n",
+                    (std::string("peak memory, 16 MiB in both panes, ") + shape.name).c_str(),
+                    memory_per_byte(shape.name), "", "", "bytes per byte held above idle, < 6");
+    }
+    paste_at_the_limit();
+    huge_paste();
+    return 0;
+}
