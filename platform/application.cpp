@@ -1,6 +1,8 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
@@ -71,6 +73,10 @@ void TApplication::Initialize() {
     qInstallMessageHandler(previous);
     for (const QString& message : held_messages()) qWarning().noquote() << message;
     held_messages().clear();
+
+    // The program's icon, where it compiled one in under the usual name.
+    const QString icon = QStringLiteral(":/MAINICON");
+    if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
 }
 
 void TApplication::RequireToolkit() const {

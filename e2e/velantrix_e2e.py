@@ -1,0 +1,509 @@
+#!/usr/bin/env python3
+"""Velantrix as a user meets it: the built program on an X server of its own with a real window
+manager, driven only from outside with key and mouse events, the clipboard and window
+properties.
+
+    velantrix_e2e.py PROGRAM OUTPUT_DIR [unittest arguments, e.g. a test class name]
+
+Every test starts its own Xvfb (on a display number the server picks itself, so parallel runs
+never clash) and openbox, and stops them again. Waits poll for a condition with a time limit."""
+
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = ""
+OUTPUT_DIR = ""
+
+TITLE = "Velantrix"
+WIDTH, HEIGHT = 373, 333
+SCREEN = (1024, 768)
+TIMEOUT = 30.0  # a limit for each wait; passing waits end as soon as their condition holds
+SELECTION = (0x30, 0x8C, 0xC6)  # the colour of selected text
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def die_with_us():
+    """Run in each child before it starts: it is killed when this script dies, even by SIGKILL
+    from a test runner's time limit, so no X server outlives a run."""
+    _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    """condition's first true value, polled until the time limit; fails the test naming what."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+class Desktop:
+    """An X server with openbox on it, and the programs started there."""
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="velantrix-e2e-")
+        self.programs = []
+        self.wm = self.server = None
+        try:
+            self.start_session()
+        except BaseException:
+            self.close()
+            raise
+
+    def start_session(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_us)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                self.server.kill()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
+        self.env.update(DISPLAY=":" + number.decode().strip(), HOME=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_RUNTIME_DIR=self.home)
+        # Debian's stock configuration: a private XDG_CONFIG_HOME hides the user's own.
+        self.wm = subprocess.Popen(
+            ["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_us)
+        # Openbox names itself early in its start; the client list comes last, once its keys
+        # are bound and it takes windows. A window mapped before then may be missed or keep
+        # a key binding from working.
+        wait_for(lambda: "_NET_CLIENT_LIST(" in self.run("xprop", "-root", "_NET_CLIENT_LIST"),
+                 "openbox to manage the screen")
+
+    def close(self):
+        for process in self.programs + [self.wm, self.server]:
+            if process is None:
+                continue
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            if getattr(process, "log", None):
+                process.log.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def run(self, *command, check=False):
+        done = subprocess.run(command, env=self.env, capture_output=True, timeout=TIMEOUT)
+        if check and done.returncode != 0:
+            raise AssertionError("%s failed: %s" % (" ".join(command),
+                                                    done.stderr.decode(errors="replace")))
+        return done.stdout.decode(errors="replace")
+
+    # Programs and their windows.
+
+    def start(self, *arguments):
+        log = open(os.path.join(self.home, "velantrix-%d.log" % len(self.programs)), "w+b")
+        process = subprocess.Popen([PROGRAM, *arguments], env=self.env, stdout=log,
+                                   stderr=subprocess.STDOUT, preexec_fn=die_with_us)
+        process.log = log
+        self.programs.append(process)
+        window = wait_for(lambda: self.main_window(process), "the Velantrix window")
+        self.activate(window)
+        return process, window
+
+    def windows(self, process):
+        """The visible top-level windows of a running program."""
+        found = self.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                         str(process.pid), "--name", ".*")
+        return [int(w) for w in found.split()]
+
+    def main_window(self, process):
+        for window in self.windows(process):
+            if not self.property(window, "WM_TRANSIENT_FOR"):
+                return window
+        return None
+
+    def boxes(self, process):
+        """The program's message boxes: visible windows that stand for its main window."""
+        return [w for w in self.windows(process) if self.property(w, "WM_TRANSIENT_FOR")]
+
+    def property(self, window, name):
+        """A window property's value as xprop shows it after the '=' or ':', or ''."""
+        shown = self.run("xprop", "-id", str(window), name)
+        if "not found" in shown or "no such atom" in shown:
+            return ""
+        return re.split(r"[=:]", shown, maxsplit=1)[1].strip() if re.search(r"[=:]", shown) \
+            else ""
+
+    def title(self, window):
+        return self.property(window, "WM_NAME").strip('"')
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window's client area on the screen."""
+        shown = self.run("xwininfo", "-id", str(window))
+        value = {key: int(re.search(key + r":\s+(-?\d+)", shown).group(1))
+                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                             "Height")}
+        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"],
+                value["Height"])
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the frame openbox draws around a window."""
+        shown = wait_for(lambda: self.property(window, "_NET_FRAME_EXTENTS"), "frame extents")
+        return tuple(int(n) for n in shown.split(","))
+
+    def active(self):
+        shown = self.run("xdotool", "getactivewindow").strip()
+        return int(shown) if shown.isdigit() else None
+
+    def activate(self, window):
+        self.run("xdotool", "windowactivate", "--sync", str(window))
+        wait_for(lambda: self.active() == window, "window %d to be active" % window)
+        wait_for(lambda: self.run("xdotool", "getwindowfocus").strip() == str(window),
+                 "window %d to hold the keyboard" % window)
+
+    # Input, as a user gives it.
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--delay", "15", *keys, check=True)
+
+    def type(self, text):
+        assert text.isascii(), "xdotool types ASCII reliably; paste anything else"
+        done = subprocess.run(["xdotool", "type", "--delay", "15", "--file", "-"],
+                              input=text.encode(), env=self.env, capture_output=True,
+                              timeout=TIMEOUT)
+        if done.returncode != 0:
+            raise AssertionError("xdotool type failed: " + done.stderr.decode(errors="replace"))
+
+    def click(self, x, y, repeat=1):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y), check=True)
+        self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1", check=True)
+
+    # The clipboard.
+
+    def set_clipboard(self, text):
+        # xclip stays in the background, owning the clipboard until another program takes it.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(),
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=TIMEOUT, check=True)
+        wait_for(lambda: self.clipboard() == text, "the clipboard to hold the text")
+
+    def clipboard(self):
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                              capture_output=True, timeout=TIMEOUT)
+        return done.stdout.decode() if done.returncode == 0 else None
+
+    def copy_focused(self):
+        """The whole text of the focused control, read through the clipboard."""
+        sentinel = "nothing copied %f" % time.monotonic()
+        self.set_clipboard(sentinel)
+        self.key("ctrl+a", "ctrl+c")
+        return wait_for(lambda: (lambda text: text if text != sentinel else None)(
+            self.clipboard()), "a copy to reach the clipboard")
+
+    def paste(self, text):
+        """Replaces the focused control's text with text, through the clipboard."""
+        self.set_clipboard(text)
+        self.key("ctrl+a", "ctrl+v")
+
+    def screenshot(self, window, name, frame=False, until=None):
+        """Saves a PNG of a window, taken again until the picture's pixels satisfy until."""
+        path = os.path.join(OUTPUT_DIR, name)
+
+        def shoot():
+            self.run("import", *(["-frame"] if frame else []), "-window", str(window), path,
+                     check=True)
+            return until is None or until(pixels(path))
+        wait_for(shoot, "the window to look as wanted")
+        return path
+
+
+def pixels(path):
+    """A PNG's pixels as a list of (red, green, blue)."""
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+
+
+class DesktopTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def launch(self, *arguments):
+        process, window = self.desktop.start(*arguments)
+        self.addCleanup(self.show_log_on_failure, process)
+        return process, window
+
+    def show_log_on_failure(self, process):
+        outcome = getattr(self, "_outcome", None)
+        failed = outcome is not None and not outcome.success
+        if failed:
+            process.log.seek(0)
+            sys.stderr.write("velantrix printed:\n" + process.log.read().decode(errors="replace"))
+
+    def assert_no_box(self, process):
+        self.assertEqual(self.desktop.boxes(process), [], "a message box is open")
+
+    def wait_for_box(self, process, main):
+        box = wait_for(lambda: self.desktop.boxes(process), "a message box")
+        self.assertEqual(len(box), 1)
+        box = box[0]
+        self.assertEqual(self.desktop.title(box), TITLE)
+        self.assertIn("0x%x" % main, self.desktop.property(box, "WM_TRANSIENT_FOR"))
+        wait_for(lambda: self.desktop.active() == box, "the box to be active")
+        return box
+
+    def close_box(self, process, main):
+        """Closes the one open box with Enter, and waits for the main window to be back."""
+        self.desktop.key("Return")
+        wait_for(lambda: not self.desktop.boxes(process), "the box to close")
+        wait_for(lambda: self.desktop.active() == main, "the main window to be active again")
+
+    def close_and_wait_for_exit(self, process, close):
+        """The exit status after close(), a user's way to close the window. Under heavy load
+        openbox has been seen to leave the first Alt+F4 on a new window unanswered; a second
+        one works, so a user's second try is made and noted."""
+        for attempt in range(3):
+            close()
+            try:
+                return process.wait(timeout=TIMEOUT / 3)
+            except subprocess.TimeoutExpired:
+                sys.stderr.write("note: the window was still open after closing it (try %d); "
+                                 "windows %s, active %s\n" % (attempt + 1,
+                                                              self.desktop.windows(process),
+                                                              self.desktop.active()))
+        self.fail("the program did not end")
+
+
+class WindowTest(DesktopTest):
+    """The window the desktop shows: title, place, size, icon."""
+
+    def test_title_icon_and_centred_place(self):
+        _, window = self.launch()
+        self.assertEqual(self.desktop.title(window), TITLE)
+        self.assertIn('"velantrix"', self.desktop.property(window, "WM_CLASS"))
+        self.assertIn("Icon (32 x 32)", self.desktop.run("xprop", "-id", str(window),
+                                                         "_NET_WM_ICON"))
+        x, y, width, height = self.desktop.geometry(window)
+        self.assertEqual((width, height), (WIDTH, HEIGHT))
+        # Centred on the screen, either the client area or the frame around it.
+        left, right, top, bottom = self.desktop.frame_extents(window)
+        off_x = x + width / 2 - SCREEN[0] / 2
+        off_y = y + height / 2 - SCREEN[1] / 2
+        self.assertLessEqual(abs(off_x), max(left, right) + 1, (x, y))
+        self.assertLessEqual(abs(off_y), max(top, bottom) + 1, (x, y))
+        self.desktop.screenshot(window, "velantrix-window.png", frame=True)
+
+    def test_cannot_be_resized_or_maximised(self):
+        _, window = self.launch()
+        hints = self.desktop.run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+        self.assertIn("program specified minimum size: %d by %d" % (WIDTH, HEIGHT), hints)
+        self.assertIn("program specified maximum size: %d by %d" % (WIDTH, HEIGHT), hints)
+        actions = self.desktop.property(window, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        self.assertIn("_NET_WM_ACTION_MINIMIZE", actions)
+        for forbidden in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                          "_NET_WM_ACTION_MAXIMIZE_VERT"):
+            self.assertNotIn(forbidden, actions)
+
+        x, y, _, _ = self.desktop.geometry(window)
+        left, _, top, _ = self.desktop.frame_extents(window)
+        self.desktop.run("xdotool", "windowsize", str(window), "600", "500", check=True)
+        # A double click on the title bar maximises a window that allows it.
+        self.desktop.click(x + WIDTH // 2, y - top // 2, repeat=2)
+        # The window manager takes requests in order: once this move is done, so are the above.
+        self.desktop.run("xdotool", "windowmove", str(window), "40", "50", check=True)
+        # Where the client lands depends on its gravity: at the point asked, or inside the frame.
+        wait_for(lambda: self.desktop.geometry(window)[:2] in ((40, 50), (40 + left, 50 + top)),
+                 "the window to move")
+        self.assertEqual(self.desktop.geometry(window)[2:], (WIDTH, HEIGHT))
+        self.assertNotIn("MAXIMIZED", self.desktop.property(window, "_NET_WM_STATE"))
+
+    def test_arguments_change_nothing(self):
+        shown = {}
+        for arguments in ([], ["-reverse", "-style", "windows", "--foo", "-geometry",
+                               "100x100+0+0"]):
+            process, window = self.launch(*arguments)
+            name = "velantrix-args-%d.png" % len(shown)
+            shown[tuple(arguments)] = (self.desktop.title(window), self.desktop.geometry(window),
+                                       self.desktop.screenshot(window, name))
+            self.assertEqual(
+                self.close_and_wait_for_exit(process, lambda: self.desktop.key("alt+F4")), 0)
+        (plain, with_args) = shown.values()
+        self.assertEqual(plain[:2], with_args[:2])
+        difference = subprocess.run(["compare", "-metric", "AE", plain[2], with_args[2],
+                                     "null:"], capture_output=True, text=True)
+        self.assertEqual(difference.stderr.strip(), "0", "the window looks different")
+
+
+class KeyboardTest(DesktopTest):
+    """Focus, Tab order, access keys and Enter, from the keyboard only."""
+
+    def test_tab_order_from_the_first_focus(self):
+        desktop = self.desktop
+        process, window = self.launch()
+        # The focus starts on Encrypt: Enter at once encrypts the empty upper pane, no box.
+        desktop.key("Return", "Escape")
+        desktop.key("Tab", "Escape", "Tab", "Escape")  # Decode, then the upper pane
+        desktop.type("abc")
+        desktop.key("Escape", "Tab")  # the key field, its text selected
+        desktop.type("9")
+        desktop.key("Escape", "Tab")  # the lower pane
+        desktop.type("zz")
+        self.assertEqual(desktop.copy_focused(), "zz")  # it was empty: Enter encrypted nothing
+        self.assert_no_box(process)
+
+        desktop.key("Escape", "Tab", "space")  # Help
+        help_box = self.desktop.geometry(self.wait_for_box(process, window))
+        self.close_box(process, window)
+        desktop.key("Escape", "Tab", "space")  # About
+        about_box = self.desktop.geometry(self.wait_for_box(process, window))
+        self.close_box(process, window)
+        self.assertGreater(help_box[3], about_box[3], "Help's text is the longer one")
+
+        desktop.key("Escape", "Tab", "space")  # round again to Encrypt
+        desktop.key("Escape", "shift+Tab", "shift+Tab", "shift+Tab")  # back to the lower pane
+        cipher = desktop.copy_focused()
+        self.assertEqual(len(cipher), 3)
+        self.assertNotIn(cipher, ("zz", "abc"))
+        desktop.key("shift+Tab")
+        self.assertEqual(desktop.copy_focused(), "9")
+        desktop.key("shift+Tab", "ctrl+a", "Delete")  # the upper pane, emptied
+        desktop.key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab")  # round to Decode
+        desktop.key("space", "Escape", "Tab")
+        self.assertEqual(desktop.copy_focused(), "abc")
+        self.assert_no_box(process)
+        self.assertIsNone(process.poll(), "Escape closed the window")
+
+    def test_typed_text_encrypts_and_decodes_back(self):
+        desktop = self.desktop
+        process, window = self.launch()
+        desktop.key("Tab", "Tab")
+        desktop.type("Hello, World! 1234")
+        desktop.key("Return")
+        desktop.type("second line ~`|")
+        desktop.key("alt+e")
+        plain = "Hello, World! 1234\nsecond line ~`|"
+        self.assertEqual(desktop.copy_focused(), plain)
+        desktop.key("Tab", "Tab")
+        cipher = desktop.copy_focused()
+        self.assertNotEqual(cipher, plain)
+        self.assert_no_box(process)
+
+        desktop.key("shift+Tab", "shift+Tab", "ctrl+a", "Delete", "alt+d")
+        self.assertEqual(desktop.copy_focused(), plain)
+        desktop.key("Tab", "Tab")
+        self.assertEqual(desktop.copy_focused(), cipher)
+
+        # The README's picture: both panes filled, nothing selected.
+        desktop.key("ctrl+End", "shift+Tab", "shift+Tab", "ctrl+End")
+        desktop.screenshot(window, "velantrix.png", frame=True,
+                           until=lambda shown: SELECTION not in shown)
+
+    def test_key_out_of_range_shows_invalid_key(self):
+        desktop = self.desktop
+        process, window = self.launch()
+        desktop.key("Tab", "Tab")
+        desktop.type("keep me")
+        desktop.key("Tab", "alt+e")  # key 7
+        desktop.key("Tab")
+        before = desktop.copy_focused()
+        desktop.key("shift+Tab")
+        for key, command in (("1025", "alt+e"), ("1", "alt+d"), ("-3", "alt+e")):
+            desktop.key("ctrl+a")
+            desktop.type(key)
+            desktop.key(command)
+            self.wait_for_box(process, window)
+            self.close_box(process, window)
+            self.assertEqual(desktop.copy_focused(), key, "the key field keeps its text")
+        desktop.key("Tab")
+        self.assertEqual(desktop.copy_focused(), before, "the cipher text stayed")
+
+        # The window goes on working.
+        desktop.key("shift+Tab", "ctrl+a")
+        desktop.type("1024")
+        desktop.key("alt+e", "Tab")
+        after = desktop.copy_focused()
+        self.assertEqual(len(after), len("keep me"))
+        self.assertNotEqual(after, before)
+        self.assert_no_box(process)
+
+
+class DesktopLifeTest(DesktopTest):
+    """Texts carried between two running copies, and the end of the program."""
+
+    def test_cipher_text_pasted_into_a_second_copy_decodes_exactly(self):
+        desktop = self.desktop
+        first, first_window = self.launch()
+        second, second_window = self.launch()
+        desktop.run("xdotool", "windowmove", "--sync", str(second_window), "0", "0")
+        # Non-ASCII letters of the code page, a control byte's stand-in, a tab's and a line.
+        plain = "Grüße é€ „Ž“ \u2401 ‰\u2409x\nnew line"
+        desktop.activate(first_window)
+        desktop.key("Tab", "Tab")
+        desktop.paste(plain)
+        self.assertEqual(desktop.copy_focused(), plain)
+        desktop.key("Tab", "ctrl+a")
+        desktop.type("321")
+        desktop.key("alt+e", "Tab")
+        cipher = desktop.copy_focused()
+        self.assertNotEqual(cipher, plain)
+
+        desktop.activate(second_window)
+        desktop.key("Tab", "Tab", "Tab", "ctrl+a")
+        desktop.type("321")
+        desktop.key("Tab", "ctrl+a", "ctrl+v", "alt+d")
+        self.assertEqual(desktop.copy_focused(), cipher)
+        desktop.key("shift+Tab", "shift+Tab")
+        self.assertEqual(desktop.copy_focused(), plain)
+        self.assertIsNone(first.poll())
+        self.assertIsNone(second.poll())
+
+    def test_closing_ends_with_status_zero(self):
+        desktop = self.desktop
+        process, window = self.launch()
+        self.assertEqual(self.close_and_wait_for_exit(process, lambda: desktop.key("alt+F4")), 0)
+
+        process, window = self.launch()
+        x, y, width, _ = desktop.geometry(window)
+        _, right, top, _ = desktop.frame_extents(window)
+        # The close button is the last in the title bar's row.
+        close_button = (x + width + right - 12, y - top // 2)
+        self.assertEqual(
+            self.close_and_wait_for_exit(process, lambda: desktop.click(*close_button)), 0)
+
+
+def main():
+    global PROGRAM, OUTPUT_DIR
+    if len(sys.argv) < 3:
+        sys.exit("usage: velantrix_e2e.py PROGRAM OUTPUT_DIR [unittest arguments]")
+    PROGRAM = os.path.abspath(sys.argv[1])
+    OUTPUT_DIR = os.path.abspath(sys.argv[2])
+    os.makedirs(OUTPUT_DIR, exist_ok=True)
+    # Stopped from outside, the tests still close their desktops.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=1)
+
+
+if __name__ == "__main__":
+    main()
