@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <limits>
 
 #include "platform/application.h"
 #include "platform/code_page.h"
@@ -23,6 +24,8 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    // No length limit: the toolkit's default of 32767 would silently cut a longer entry.
+    setMaxLength(std::numeric_limits<int>::max());
     // Keep the field showing what GetText will read, also after a paste.
     connect(this, &QLineEdit::textEdited, this, [this](const QString& edited) {
         const QString shown = normalise_entry(edited);
