@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -14,6 +16,8 @@
 
 namespace {
 
+constexpr const char* no_display = "cannot open a display; start it on a graphical desktop";
+
 const char* program_name() {
     return program_invocation_short_name;
 }
@@ -27,8 +31,7 @@ std::vector<QString>& held_messages() {
 
 void hold_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: cannot open a display; start it on a graphical desktop\n",
-                     program_name());
+        std::fprintf(stderr, "%s: %s\n", program_name(), no_display);
         std::_Exit(1);
     }
     held_messages().push_back(message);
@@ -45,6 +48,14 @@ bool display_named() {
 // The toolkit gets the program's name and nothing else of the command line.
 int toolkit_argc = 1;
 char* toolkit_argv[] = {program_invocation_name, nullptr};
+
+// Texts of many MiB are made and dropped at every command. Freed memory stays with the process
+// for the next one: the kernel's zeroing of fresh pages costs more than the work on them.
+void keep_freed_memory() {
+    constexpr int kept = 256 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kept);
+    mallopt(M_TRIM_THRESHOLD, kept);
+}
 
 }  // namespace
 
@@ -66,8 +77,9 @@ void TApplication::Dispose() {
 
 void TApplication::Initialize() {
     if (toolkit_) return;
-    if (!display_named()) throw Exception("cannot open a display; start it on a graphical desktop");
+    if (!display_named()) throw Exception(no_display);
 
+    keep_freed_memory();
     const QtMessageHandler previous = qInstallMessageHandler(hold_message);
     toolkit_ = std::make_unique<QApplication>(toolkit_argc, toolkit_argv);
     qInstallMessageHandler(previous);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char16_t line_break = u'\n';
 constexpr unsigned char unmapped = '?';
 constexpr std::uint16_t special = 0x100;
 
@@ -63,7 +62,7 @@ const Tables& tables() {
 
 }  // namespace
 
-QString bytes_to_display(std::string_view bytes, LineBreaks breaks) {
+QString bytes_to_display(std::string_view bytes, LineBreaks breaks, char16_t shown_break) {
     const char16_t* shown = tables().shown.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -84,10 +83,10 @@ QString bytes_to_display(std::string_view bytes, LineBreaks breaks) {
         for (; i < stop; ++i) out[written++] = shown[in[i]];
         if (i == n) break;
         if (in[i] == '\r' && i + 1 < n && in[i + 1] == '\n') {
-            out[written++] = line_break;
+            out[written++] = shown_break;
             i += 2;
         } else if (in[i] == '\n') {
-            out[written++] = line_break;
+            out[written++] = shown_break;
             ++i;
         } else {
             out[written++] = shown[in[i++]];

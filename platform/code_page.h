@@ -14,8 +14,9 @@ enum class LineBreaks {
     lf,    // a message: LF breaks a line, and so does CR LF
 };
 
-// The characters that show a byte string.
-QString bytes_to_display(std::string_view bytes, LineBreaks breaks = LineBreaks::crlf);
+// The characters that show a byte string, each line break as shown_break.
+QString bytes_to_display(std::string_view bytes, LineBreaks breaks = LineBreaks::crlf,
+                         char16_t shown_break = u'\n');
 
 // The bytes that a shown, typed or pasted text stands for: a line break becomes CR LF, and a
 // character the code page cannot hold becomes "?".

@@ -18,29 +18,57 @@ constexpr char16_t line_break = QChar::LineSeparator;
 // How far back from a full piece a better place to cut is looked for.
 constexpr qsizetype cut_slack = 256;
 
-// A paragraph that starts or ends with a line break shows an empty line there.
-bool good_cut(QStringView text, qsizetype at) {
-    return text[at - 1] != line_break && text[at] != line_break;
-}
+// A text to cut into pieces, as it shows. A paragraph that starts or ends with a line break
+// shows an empty line there, so no cut is made beside one.
+struct ShownText {
+    QStringView text;
+
+    qsizetype size() const { return text.size(); }
+    bool space_before(qsizetype at) const { return text[at - 1] == u' '; }
+    bool good_cut(qsizetype at) const {
+        return text[at - 1] != line_break && text[at] != line_break;
+    }
+    qsizetype last_resort(qsizetype at) const { return at; }
+};
+
+// The same for a text still in bytes, where a line break is the pair CR LF.
+struct ByteText {
+    std::string_view text;
+
+    qsizetype size() const { return static_cast<qsizetype>(text.size()); }
+    bool space_before(qsizetype at) const { return byte(at - 1) == ' '; }
+    bool good_cut(qsizetype at) const {
+        return !pair_at(at - 2) && !pair_at(at - 1) && !pair_at(at);
+    }
+    // Never between the two bytes of a break, which would show as two stand-ins.
+    qsizetype last_resort(qsizetype at) const { return pair_at(at - 1) ? at + 1 : at; }
+
+private:
+    char byte(qsizetype at) const { return text[static_cast<std::size_t>(at)]; }
+    bool pair_at(qsizetype at) const {
+        return at >= 0 && at + 1 < size() && byte(at) == '\r' && byte(at + 1) == '\n';
+    }
+};
 
 // Where the piece of a text that begins at `from` ends: just after a space near its full
 // length, where a line could have wrapped anyway, else anywhere not beside a line break.
-qsizetype cut_point(QStringView text, qsizetype from) {
+template <class Text>
+qsizetype cut_point(const Text& text, qsizetype from) {
     const qsizetype end = from + TMemo::piece_length;
     if (end >= text.size()) return text.size();
     const qsizetype low = std::max(from + 1, end - cut_slack);
     for (qsizetype at = end; at >= low; --at) {
-        if (text[at - 1] == u' ' && good_cut(text, at)) return at;
+        if (text.space_before(at) && text.good_cut(at)) return at;
     }
     for (qsizetype at = end; at >= low; --at) {
-        if (good_cut(text, at)) return at;
+        if (text.good_cut(at)) return at;
     }
     // A long run of empty lines: past it, as long as the piece stays within twice its length.
     const qsizetype high = std::min(text.size(), end + TMemo::piece_length);
     for (qsizetype at = end + 1; at < high; ++at) {
-        if (good_cut(text, at)) return at;
+        if (text.good_cut(at)) return at;
     }
-    return end;
+    return text.last_resort(end);
 }
 
 // The text of a stretch of the document, seams dropped and line breaks as '\n'. Unlike the
@@ -58,7 +86,7 @@ void insert_pieces(QTextCursor& cursor, QString shown) {
     cursor.removeSelectedText();
     for (qsizetype from = 0; from < shown.size();) {
         if (from > 0) cursor.insertBlock();
-        const qsizetype cut = cut_point(shown, from);
+        const qsizetype cut = cut_point(ShownText{shown}, from);
         cursor.insertText(shown.sliced(from, cut - from));
         from = cut;
     }
@@ -104,7 +132,19 @@ void TMemo::SetText(std::string_view text) {
     QTextDocument* doc = document();
     doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc);
-    insert_pieces(cursor, bytes_to_display(text));
+    cursor.beginEditBlock();
+    // Cut while still bytes, and shown piece by piece: a long text is never shown whole once
+    // more beside the document's own copy, and fresh memory costs more than the conversion.
+    const ByteText bytes{text};
+    for (qsizetype from = 0; from < bytes.size();) {
+        if (from > 0) cursor.insertBlock();
+        const qsizetype cut = cut_point(bytes, from);
+        const auto piece =
+            text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(cut - from));
+        cursor.insertText(bytes_to_display(piece, LineBreaks::crlf, line_break));
+        from = cut;
+    }
+    cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
     setTextCursor(QTextCursor(doc));
     setting_ = false;
@@ -146,7 +186,8 @@ void TMemo::settle() {
                                                  doc->characterAt(seam + 1) == line_break);
         if (length > 2 * piece_length) {
             edit();
-            cursor.setPosition(block.position() + static_cast<int>(cut_point(block.text(), 0)));
+            cursor.setPosition(block.position() +
+                               static_cast<int>(cut_point(ShownText{block.text()}, 0)));
             cursor.insertBlock();
             block = cursor.block();
         } else if (bad_seam) {
