@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
@@ -88,7 +89,7 @@ void TApplication::Initialize() {
 
     // The program's icon, where it compiled one in under the usual name.
     const QString icon = QStringLiteral(":/MAINICON");
-    if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
+    if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(QPixmap(icon)));
 }
 
 void TApplication::RequireToolkit() const {

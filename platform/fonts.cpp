@@ -1,6 +1,6 @@
 #include "platform/fonts.h"
 
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -23,7 +23,7 @@ constexpr std::array<StandIn, 2> stand_ins = {{
 QFont stand_in_font(const QFont& named) {
     for (const StandIn& s : stand_ins) {
         const QString windows = QString::fromLatin1(s.windows);
-        if (named.family() != windows || QFontDatabase::hasFamily(windows)) continue;
+        if (named.family() != windows || QFontInfo(named).family() == windows) continue;
         QFont font = named;
         font.setFamilies(QStringList{QString::fromLatin1(s.substitute)});
         font.setStretch(s.stretch);
