@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "abuse/boxes.h"
 #include "cipher/shift_cipher.h"
 #include "platform/application.h"
 #include "window/Velantrix_unit.h"
+#include "window/tests/support/window_test.h"
 
 namespace {
 
@@ -77,12 +77,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    Application->Initialize();
-    Application->CreateForm(f);
-    f->Show();
-    if (!QTest::qWaitForWindowExposed(f)) return 1;
-    FailingCommandsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return run_window_test<FailingCommandsTest>(argc, argv);
 }
 
 #include "failing_commands_test.moc"

@@ -5,13 +5,13 @@
 #include <QTest>
 #include <string>
 
-#include "abuse/boxes.h"
 #include "cipher/shift_cipher.h"
 #include "platform/application.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/str_to_int.h"
 #include "window/Velantrix_unit.h"
+#include "window/tests/support/window_test.h"
 
 using namespace std::string_literals;
 
@@ -176,12 +176,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    Application->Initialize();
-    Application->CreateForm(f);
-    f->Show();
-    if (!QTest::qWaitForWindowExposed(f)) return 1;
-    KeyTextsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return run_window_test<KeyTextsTest>(argc, argv);
 }
 
 #include "key_texts_test.moc"

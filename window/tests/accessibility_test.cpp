@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "window/Velantrix_unit.h"
+#include "window/tests/support/window_test.h"
 
 namespace {
 
@@ -86,12 +87,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    Application->Initialize();
-    Application->CreateForm(f);
-    f->Show();
-    if (!QTest::qWaitForWindowExposed(f)) return 1;
-    AccessibilityTest test;
-    return QTest::qExec(&test, argc, argv);
+    return run_window_test<AccessibilityTest>(argc, argv);
 }
 
 #include "accessibility_test.moc"

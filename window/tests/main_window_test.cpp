@@ -16,36 +16,11 @@
 #include "platform/application.h"
 #include "platform/code_page.h"
 #include "window/Velantrix_unit.h"
+#include "window/tests/support/window_test.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-struct Box {
-    QString text;
-    QMessageBox::Icon icon;
-    std::string key_text;  // what the key field read while the box was open
-    QWidget* focus;        // the window's focused control while the box was open
-};
-
-// Runs an action and closes, with Enter, every message box that opens meanwhile.
-std::vector<Box> boxes_during(const std::function<void()>& action) {
-    std::vector<Box> boxes;
-    QTimer closer;
-    closer.setInterval(2);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        boxes.push_back({box->text(), box->icon(), f->key1->GetText(), f->focusWidget()});
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    closer.start();
-    action();
-    closer.stop();
-    // The user's next key comes once the window system has given the window back.
-    if (!boxes.empty() && !QTest::qWaitForWindowActive(f)) qWarning("window not active again");
-    return boxes;
-}
 
 std::string all_bytes_at_both_parities() {
     std::string text;
@@ -511,14 +486,11 @@ public:
 };
 
 int main(int argc, char** argv) {
-    Application->Initialize();
-    Application->CreateForm(f);
-    f->Show();
-    if (!QTest::qWaitForWindowExposed(f)) return 1;
+    if (!start_window()) return 1;
     MainWindowTest test;
     test.initial_ = snapshot();
     test.initial_focus_ =
-        QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+        QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     return QTest::qExec(&test, argc, argv);
 }
 
