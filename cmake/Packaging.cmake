@@ -1,7 +1,6 @@
 # A Debian package of what `cmake --install` puts in place: `cpack` in the build tree makes
-# velantrix_<version>_<arch>.deb. Its Depends come from the program's libraries, plus the Qt
-# plugin that lets it open a window on X11 or Wayland, the fonts it asks for by name and the one
-# that draws the stand-ins for control bytes.
+# velantrix_<version>_<arch>.deb. Its Depends come from the program's libraries, plus the fonts
+# it asks for by name and the one that draws the stand-ins for control bytes.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velantrix)
 set(CPACK_PACKAGE_VENDOR "Ulkamo")
@@ -17,6 +16,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-freefont-ttf")
+# Qt's libraries come from the shared-library scan; on Debian 12 libqt6gui6 holds the X11
+# platform plug-in (Wayland sessions reach it through XWayland).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-freefont-ttf")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 include(CPack)
