@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -26,9 +27,19 @@ void apply_font(QWidget* widget) {
     widget->setFont(font);
 }
 
+// A form is a window to assistive technology; Qt takes a plain top-level widget for a client area.
+QAccessibleInterface* form_accessible(const QString&, QObject* object) {
+    if (auto* form = qobject_cast<TForm*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
-TForm::TForm(TComponent* /*Owner*/) : QWidget(nullptr) {}
+TForm::TForm(TComponent* /*Owner*/) : QWidget(nullptr) {
+    static const bool accessible = (QAccessible::installFactory(form_accessible), true);
+    (void)accessible;
+}
 
 void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
     buttons_ = findChildren<TButton*>();

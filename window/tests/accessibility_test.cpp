@@ -53,9 +53,10 @@ private slots:
         QVERIFY(!face->state().invisible);
     }
 
-    void window_is_named_by_its_title() {
+    void window_is_a_window_named_by_its_title() {
         QAccessibleInterface* face = accessible(f);
         QVERIFY(face);
+        QCOMPARE(int(face->role()), int(QAccessible::Window));
         QCOMPARE(face->text(QAccessible::Name), QString("Velantrix"));
     }
 
