@@ -1,12 +1,19 @@
 # Configures, builds and tests a project in a build tree of its own, so that its compiler and
 # flags stay apart from the tree that runs it. Run as a test command:
-#   cmake -DSOURCE=<dir> -DBINARY=<dir> -DJOBS=<n> -P NestedBuild.cmake -- <cmake options>...
+#   cmake -DSOURCE=<dir> -DBINARY=<dir> -P NestedBuild.cmake -- <cmake options>...
+# It builds and tests with as many jobs as the machine has cores.
 # Fails with the first step that fails; the tests' output is shown for the failing ones.
-foreach(required SOURCE BINARY JOBS)
+foreach(required SOURCE BINARY)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "NestedBuild.cmake needs -D${required}=...")
     endif()
 endforeach()
+
+include(ProcessorCount)
+ProcessorCount(JOBS)
+if(JOBS EQUAL 0)
+    set(JOBS 2)
+endif()
 
 set(options)
 set(after_separator FALSE)

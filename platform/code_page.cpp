@@ -71,12 +71,12 @@ QString bytes_to_display(std::string_view bytes, LineBreaks breaks, char16_t sho
     std::size_t written = 0;
     std::size_t i = 0;
     // Runs between the bytes that may break a line go through the table alone: texts are long.
-    const char breaking = breaks == LineBreaks::lf ? '\n' : '\r';
+    const bool lf_breaks = breaks == LineBreaks::lf;
     while (i < n) {
         const void* found = std::memchr(in + i, '\r', n - i);
         std::size_t stop =
             found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - in) : n;
-        if (breaking == '\n') {
+        if (lf_breaks) {
             const void* lf = std::memchr(in + i, '\n', stop - i);
             if (lf) stop = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - in);
         }

@@ -79,18 +79,20 @@ QString joined(QString raw) {
     return raw;
 }
 
-// Puts a shown text in place of the cursor's selection, as one edit, cut into pieces.
-void insert_pieces(QTextCursor& cursor, QString shown) {
-    shown.replace(u'\n', line_break);
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    for (qsizetype from = 0; from < shown.size();) {
+// A typed or pasted text as the pane holds it: in the code page, its breaks as line separators.
+QString entered(QStringView text) {
+    return bytes_to_display(display_to_bytes(text), LineBreaks::crlf, line_break);
+}
+
+// Inserts a text at the cursor cut into pieces; show(from, to) gives the characters of one.
+template <class Text, class Show>
+void insert_pieces(QTextCursor& cursor, const Text& text, Show show) {
+    for (qsizetype from = 0; from < text.size();) {
         if (from > 0) cursor.insertBlock();
-        const qsizetype cut = cut_point(ShownText{shown}, from);
-        cursor.insertText(shown.sliced(from, cut - from));
+        const qsizetype cut = cut_point(text, from);
+        cursor.insertText(show(from, cut));
         from = cut;
     }
-    cursor.endEditBlock();
 }
 
 bool is_plain_typing(const QKeyEvent* event) {
@@ -135,15 +137,11 @@ void TMemo::SetText(std::string_view text) {
     cursor.beginEditBlock();
     // Cut while still bytes, and shown piece by piece: a long text is never shown whole once
     // more beside the document's own copy, and fresh memory costs more than the conversion.
-    const ByteText bytes{text};
-    for (qsizetype from = 0; from < bytes.size();) {
-        if (from > 0) cursor.insertBlock();
-        const qsizetype cut = cut_point(bytes, from);
+    insert_pieces(cursor, ByteText{text}, [text](qsizetype from, qsizetype to) {
         const auto piece =
-            text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(cut - from));
-        cursor.insertText(bytes_to_display(piece, LineBreaks::crlf, line_break));
-        from = cut;
-    }
+            text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        return bytes_to_display(piece, LineBreaks::crlf, line_break);
+    });
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
     setTextCursor(QTextCursor(doc));
@@ -229,7 +227,7 @@ void TMemo::press(QKeyEvent* event) {
         if (enter) {
             cursor.insertText(QString(QChar(line_break)));
         } else if (typing) {
-            cursor.insertText(normalise_entry(event->text()));
+            cursor.insertText(entered(event->text()));
         } else if (cursor.hasSelection()) {
             cursor.removeSelectedText();
         } else if (back) {
@@ -247,7 +245,7 @@ void TMemo::press(QKeyEvent* event) {
         return;
     }
     if (typing) {
-        const QString shown = normalise_entry(event->text());
+        const QString shown = entered(event->text());
         if (shown != event->text()) {
             insertPlainText(shown);
             return;
@@ -271,8 +269,7 @@ void TMemo::press(QKeyEvent* event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
     guarded([&] {
-        QString shown = normalise_entry(event->commitString());
-        shown.replace(u'\n', line_break);
+        const QString shown = entered(event->commitString());
         if (shown == event->commitString()) {
             QPlainTextEdit::inputMethodEvent(event);
             return;
@@ -302,13 +299,17 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
                     std::to_string(max_length) + " characters.");
         return;
     }
-    insert(normalise_entry(text));
+    insert(entered(text));
 }
 
-// Puts a shown text in place of the selection, already cut into pieces.
-void TMemo::insert(QString shown) {
+// Puts a shown text in place of the selection, as one edit, already cut into pieces.
+void TMemo::insert(const QString& shown) {
     QTextCursor cursor = textCursor();
-    insert_pieces(cursor, std::move(shown));
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insert_pieces(cursor, ShownText{shown},
+                  [&shown](qsizetype from, qsizetype to) { return shown.sliced(from, to - from); });
+    cursor.endEditBlock();
     setTextCursor(cursor);
 }
 

@@ -36,7 +36,7 @@ private:
     template <class Edit>
     void guarded(Edit edit);
     void press(QKeyEvent* event);
-    void insert(QString shown);
+    void insert(const QString& shown);
     void settle();
 
     // The positions edits touched since the pieces were last put in order.

@@ -186,8 +186,6 @@ private slots:
             click(f->btn_about);
         });
         QCOMPARE(boxes.size(), 2u);
-        QCOMPARE(display_to_bytes(QString(boxes[0].text).replace('\n', "\x0A")),
-                 display_to_bytes(bytes_to_display(help_text, LineBreaks::lf)));
         QCOMPARE(boxes[0].text.toStdString(), std::string(help_text));
         QCOMPARE(boxes[1].text.toStdString(), std::string(about_text));
         QCOMPARE(help_text.size(), 293u);
