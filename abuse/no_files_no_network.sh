@@ -10,11 +10,14 @@ close_window="$2"
 work="$(mktemp -d)"
 xvfb=""
 app=""
+# Every step may find its process gone already; none may stop the others, or a stray server
+# would hold the test runner's output open.
 cleanup() {
-    [[ -n "$app" ]] && kill "$app" 2>/dev/null
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    [[ -n "${KEEP_TRACE:-}" ]] && cp "$work/trace" "$KEEP_TRACE"; rm -rf "$work"
+    [[ -z "$app" ]] || kill "$app" 2>/dev/null || true
+    [[ -z "$xvfb" ]] || kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+    [[ -z "${KEEP_TRACE:-}" ]] || cp "$work/trace" "$KEEP_TRACE" || true
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -35,8 +38,10 @@ wait_for() {
 
 strace -qq -o /dev/null true 2>/dev/null || fail "strace cannot trace processes here (ptrace denied?)"
 
-# Xvfb chooses a free display itself and reports its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb chooses a free display itself and reports its number once it accepts clients. Without
+# -noreset it starts afresh each time its last client leaves, and the polls below are clients:
+# the program's connection, made meanwhile, would be reset.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 display=":$(head -n 1 "$work/display")"
