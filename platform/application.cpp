@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/form.h"
 #include "platform/messages.h"
@@ -58,6 +61,17 @@ void keep_freed_memory() {
     mallopt(M_TRIM_THRESHOLD, kept);
 }
 
+// Reading the system's font configuration takes milliseconds, and no text is drawn before it is
+// done: it runs while the toolkit connects to the display. Without a thread, the first text
+// reads it instead.
+std::jthread read_font_configuration() {
+    try {
+        return std::jthread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 TApplication::TApplication() = default;
@@ -82,7 +96,9 @@ void TApplication::Initialize() {
 
     keep_freed_memory();
     const QtMessageHandler previous = qInstallMessageHandler(hold_message);
+    std::jthread fonts = read_font_configuration();
     toolkit_ = std::make_unique<QApplication>(toolkit_argc, toolkit_argv);
+    if (fonts.joinable()) fonts.join();
     qInstallMessageHandler(previous);
     for (const QString& message : held_messages()) qWarning().noquote() << message;
     held_messages().clear();
