@@ -1,8 +1,11 @@
 #include "platform/fonts.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QFontInfo>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QWidget>
 #include <array>
 
 namespace {
@@ -30,4 +33,18 @@ QFont stand_in_font(const QFont& named) {
         return font;
     }
     return named;
+}
+
+void apply_font(QWidget* widget) {
+    const bool own = widget->testAttribute(Qt::WA_SetFont);
+    const QVariant height = widget->property("FontHeight");
+    if (!own && !height.isValid()) return;
+    QFont font = stand_in_font(widget->font());
+    if (height.isValid() && height.toInt() < 0) font.setPixelSize(-height.toInt());
+    widget->setFont(font);
+}
+
+bool font_height_set(const QEvent* event) {
+    return event->type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() == "FontHeight";
 }

@@ -16,17 +16,6 @@ int pixels(const QWidget* widget, const char* property) {
     return widget->property(property).toInt();
 }
 
-// A control's own font (or the form's), with its height in pixels and a stand-in where the
-// named family is missing.
-void apply_font(QWidget* widget) {
-    const bool own = widget->testAttribute(Qt::WA_SetFont);
-    const QVariant height = widget->property("FontHeight");
-    if (!own && !height.isValid()) return;
-    QFont font = stand_in_font(widget->font());
-    if (height.isValid() && height.toInt() < 0) font.setPixelSize(-height.toInt());
-    widget->setFont(font);
-}
-
 // A form is a window to assistive technology; Qt takes a plain top-level widget for a client area.
 QAccessibleInterface* form_accessible(const QString&, QObject* object) {
     if (auto* form = qobject_cast<TForm*>(object))
@@ -128,6 +117,12 @@ bool TForm::PressAccessLetter(QChar letter) {
         }
     }
     return false;
+}
+
+bool TForm::event(QEvent* event) {
+    // Before the controls exist: they are laid out once, in the font they keep.
+    if (font_height_set(event)) apply_font(this);
+    return QWidget::event(event);
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {

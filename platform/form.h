@@ -45,6 +45,7 @@ protected:
         Bind(handlers);
     }
 
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

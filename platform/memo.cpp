@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/code_page.h"
+#include "platform/fonts.h"
 #include "platform/messages.h"
 
 namespace {
@@ -201,6 +202,11 @@ void TMemo::settle() {
     }
     if (editing) cursor.endEditBlock();
     setting_ = false;
+}
+
+bool TMemo::event(QEvent* event) {
+    if (font_height_set(event)) apply_font(this);
+    return QPlainTextEdit::event(event);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
