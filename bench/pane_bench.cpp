@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -30,7 +31,7 @@ namespace {
 constexpr std::size_t KiB = 1024;
 constexpr std::size_t MiB = 1024 * KiB;
 constexpr int runs = 5;
-constexpr int startup_runs = 9;
+constexpr int startup_runs = 21;
 
 struct Shape {
     const char* name;
@@ -237,11 +238,21 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
     delete reference;
 }
 
+void print_header() {
+    std::printf("%-44s %10s %10s %7s  %s\n", "measure (medians, ms)", "velantrix", "reference",
+                "ratio", "target");
+}
+
+// Where a program under measurement shows its window: Qt's headless platform, or an X server.
+struct Display {
+    const char* name;
+    QProcessEnvironment environment;
+};
+
 // Seconds from the start of a program to the end of its first paint.
-double startup(const QString& program) {
+double startup(const QString& program, const Display& display) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment environment = display.environment;
     environment.insert("LD_PRELOAD", PAINT_PROBE);
     process.setProcessEnvironment(environment);
     timespec now{};
@@ -258,6 +269,55 @@ double startup(const QString& program) {
     if (at < 0) return -1;
     const long long painted = out.mid(at + 8).trimmed().toLongLong();
     return static_cast<double>(painted - start_ns) / 1e9;
+}
+
+void startup_rows(const Display& display) {
+    std::vector<double> ours;
+    std::vector<double> empty;
+    std::vector<double> label;
+    for (int i = 0; i < startup_runs; ++i) {
+        ours.push_back(startup(VELANTRIX_PROGRAM, display));
+        empty.push_back(startup(EMPTY_WINDOW_PROGRAM, display));
+        label.push_back(startup(LABEL_WINDOW_PROGRAM, display));
+    }
+    print_row(std::string("start-up to first paint, ") + display.name, median(ours), median(empty),
+              "< 1.2x");
+    print_row("  for scale: a window with one label", median(label), median(empty), "");
+}
+
+// An X server of the benchmark's own, for start-up as a desktop sees it; none where Xvfb is
+// missing.
+struct XServer {
+    QProcess server;
+    QString display;
+
+    XServer() {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty()) return;
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted() || !server.waitForReadyRead(10000)) return;
+        display = ":" + QString::fromLatin1(server.readLine().trimmed());
+    }
+    ~XServer() {
+        server.terminate();
+        server.waitForFinished();
+    }
+};
+
+void startup_table() {
+    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+    headless.insert("QT_QPA_PLATFORM", "offscreen");
+    startup_rows({"offscreen", headless});
+
+    XServer x;
+    if (x.display.isEmpty()) {
+        std::printf("%-44s %10s\n", "start-up on an X server", "no Xvfb");
+        return;
+    }
+    QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
+    desktop.insert("QT_QPA_PLATFORM", "xcb");
+    desktop.insert("DISPLAY", x.display);
+    startup_rows({"X server (Xvfb)", desktop});
 }
 
 long long status_kib(const char* field) {
@@ -358,19 +418,17 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(f)) return 1;
     if (argc == 3 && std::string(argv[1]) == "--memory")
         return memory(std::string(argv[2]) == "lines");
+    if (argc == 2 && std::string(argv[1]) == "--startup") {
+        print_header();
+        startup_table();
+        return 0;
+    }
 
-    std::printf("%-44s %10s %10s %7s  %s\n", "measure (medians, ms)", "velantrix", "reference",
-                "ratio", "target");
+    print_header();
     for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
 
-    std::vector<double> ours;
-    std::vector<double> minimal;
-    for (int i = 0; i < startup_runs; ++i) {
-        ours.push_back(startup(VELANTRIX_PROGRAM));
-        minimal.push_back(startup(EMPTY_WINDOW_PROGRAM));
-    }
-    print_row("start-up to first paint", median(ours), median(minimal), "< 1.2x");
+    startup_table();
 
     for (const Shape& shape : shapes) {
         std::printf("%-44s %10.2f %10s %7s  %s\n",
