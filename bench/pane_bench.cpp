@@ -31,7 +31,7 @@ namespace {
 constexpr std::size_t KiB = 1024;
 constexpr std::size_t MiB = 1024 * KiB;
 constexpr int runs = 5;
-constexpr int startup_runs = 21;
+constexpr int startup_runs = 31;
 
 struct Shape {
     const char* name;
