@@ -5,12 +5,9 @@
 #include <QTest>
 #include <string>
 
-#include "cipher/shift_cipher.h"
 #include "platform/application.h"
-#include "platform/code_page.h"
-#include "platform/exception.h"
-#include "platform/str_to_int.h"
 #include "window/Velantrix_unit.h"
+#include "window/tests/support/key_outcomes.h"
 #include "window/tests/support/window_test.h"
 
 using namespace std::string_literals;
@@ -19,15 +16,6 @@ namespace {
 
 const std::string plain = "Plain\r\ntext \x01\xff";
 const std::string cipher = "Cipher\r\n\x00text"s;
-
-struct Snapshot {
-    std::string input, output, key;
-    bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot() {
-    return {f->input->GetText(), f->output->GetText(), f->key1->GetText()};
-}
 
 // Puts the key into the field as the row says: as bytes, or pasted as characters.
 void enter_key(const QByteArray& bytes, const QString& pasted) {
@@ -42,16 +30,6 @@ void enter_key(const QByteArray& bytes, const QString& pasted) {
     QApplication::clipboard()->setText(pasted);
     f->key1->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(f->key1, Qt::Key_V, Qt::ControlModifier);
-}
-
-// The conversion's own report on a key text that it rejects.
-QString conversion_message(const std::string& key) {
-    try {
-        StrToInt(key);
-    } catch (const EConvertError& error) {
-        return bytes_to_display(error.Message, LineBreaks::lf);
-    }
-    return {};
 }
 
 }  // namespace
@@ -123,55 +101,11 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, outcome);
         QFETCH(int, value);
-
-        // Encrypt
         enter_key(key, pasted);
-        const Snapshot before = snapshot();
-        auto boxes = boxes_during([] { QTest::mouseClick(f->btn_cifra, Qt::LeftButton); });
-        if (outcome == "accepted") {
-            QVERIFY(boxes.empty());
-            QCOMPARE(f->output->GetText(), encrypt_text(plain, value));
-            QCOMPARE(f->input->GetText(), plain);
-            QCOMPARE(f->key1->GetText(), before.key);
-        } else if (outcome == "invalid") {
-            QCOMPARE(boxes.size(), 1u);
-            QCOMPARE(boxes[0].text, QStringLiteral("Invalid Key"));
-            QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
-            QVERIFY(readable(boxes[0]));
-            QVERIFY(snapshot() == before);
-        } else {
-            QCOMPARE(boxes.size(), 1u);
-            QCOMPARE(boxes[0].text, QStringLiteral("Key is not a valid integer!"));
-            QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-            QVERIFY(readable(boxes[0]));
-            QCOMPARE(boxes[0].key_text, std::string(default_key_text));
-            QCOMPARE(f->key1->GetText(), std::string(default_key_text));
-            QCOMPARE(f->input->GetText(), plain);
-            QCOMPARE(f->output->GetText(), cipher);
-        }
-
-        // Decode
+        check_encrypt(key_outcome(outcome), value);
+        if (QTest::currentTestFailed()) return;
         enter_key(key, pasted);
-        const Snapshot before_decode = snapshot();
-        boxes = boxes_during([] { QTest::mouseClick(f->btn_decifra, Qt::LeftButton); });
-        if (outcome == "accepted") {
-            QVERIFY(boxes.empty());
-            QCOMPARE(f->input->GetText(), decode_text(cipher, value));
-            QCOMPARE(f->output->GetText(), cipher);
-            QCOMPARE(f->key1->GetText(), before_decode.key);
-        } else if (outcome == "invalid") {
-            QCOMPARE(boxes.size(), 1u);
-            QCOMPARE(boxes[0].text, QStringLiteral("Invalid Key"));
-            QVERIFY(readable(boxes[0]));
-            QVERIFY(snapshot() == before_decode);
-        } else {
-            QCOMPARE(boxes.size(), 1u);
-            QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-            QCOMPARE(boxes[0].text, conversion_message(before_decode.key));
-            QVERIFY(boxes[0].text.endsWith(QStringLiteral("' is not a valid integer value")));
-            QVERIFY(readable(boxes[0]));
-            QVERIFY(snapshot() == before_decode);
-        }
+        check_decode(key_outcome(outcome), value);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "platform/application.h"
 #include "platform/code_page.h"
 #include "window/Velantrix_unit.h"
+#include "window/tests/support/key_outcomes.h"
 #include "window/tests/support/window_test.h"
 
 using namespace std::string_literals;
@@ -29,15 +30,6 @@ std::string all_bytes_at_both_parities() {
     text += '\x01';  // shifts the second run by one, so each byte lands on the other parity too
     for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
     return text;
-}
-
-struct Snapshot {
-    std::string input, output, key;
-    bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot() {
-    return {f->input->GetText(), f->output->GetText(), f->key1->GetText()};
 }
 
 void click(QWidget* button) {
@@ -104,66 +96,30 @@ private slots:
         const std::string plain = "Plain\r\ntext \x01\xff";
         const std::string cipher = "Cipher\r\n\x00text"s;
         const std::string key_text = key.toStdString();
+        const KeyOutcome expected = key_outcome(outcome);
+        const int value = expected == KeyOutcome::accepted ? std::stoi(key_text) : 0;
+        const auto prepare = [&] {
+            init();
+            f->input->SetText(plain);
+            f->output->SetText(cipher);
+            f->key1->SetText(key_text);
+        };
 
-        // Encrypt
-        init();
-        f->input->SetText(plain);
-        f->output->SetText(cipher);
-        f->key1->SetText(key_text);
-        const Snapshot before = snapshot();
-        auto boxes = boxes_during([] { click(f->btn_cifra); });
-        if (outcome == "accepted") {
-            QVERIFY(boxes.empty());
-            QCOMPARE(f->output->GetText(), encrypt_text(plain, std::stoi(key_text)));
-            QCOMPARE(f->input->GetText(), plain);
-            QCOMPARE(f->key1->GetText(), key_text);
-        } else if (outcome == "invalid") {
-            QCOMPARE(boxes.size(), 1u);
-            QCOMPARE(boxes[0].text, QStringLiteral("Invalid Key"));
-            QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
-            QVERIFY(snapshot() == before);
-        } else {
-            QCOMPARE(boxes.size(), 1u);
-            QCOMPARE(boxes[0].text, QStringLiteral("Key is not a valid integer!"));
-            QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-            // The field was reset before the report showed.
-            QCOMPARE(boxes[0].key_text, std::string(default_key_text));
-            QCOMPARE(f->output->GetText(), cipher);
-            QCOMPARE(f->input->GetText(), plain);
+        prepare();
+        check_encrypt(expected, value);
+        if (QTest::currentTestFailed()) return;
+        if (expected == KeyOutcome::not_integer) {
             // The next Encrypt runs with the default key.
             QVERIFY(boxes_during([] { click(f->btn_cifra); }).empty());
             QCOMPARE(f->output->GetText(),
                      encrypt_text(plain, std::stoi(std::string(default_key_text))));
         }
 
-        // Decode
-        init();
-        f->input->SetText(plain);
-        f->output->SetText(cipher);
-        f->key1->SetText(key_text);
-        const Snapshot before_decode = snapshot();
-        boxes = boxes_during([] { click(f->btn_decifra); });
-        if (outcome == "accepted") {
-            QVERIFY(boxes.empty());
-            QCOMPARE(f->input->GetText(), decode_text(cipher, std::stoi(key_text)));
-            QCOMPARE(f->output->GetText(), cipher);
-            QCOMPARE(f->key1->GetText(), key_text);
-        } else if (outcome == "invalid") {
-            QCOMPARE(boxes.size(), 1u);
-            QCOMPARE(boxes[0].text, QStringLiteral("Invalid Key"));
-            QVERIFY(snapshot() == before_decode);
-        } else {
-            QCOMPARE(boxes.size(), 1u);
-            // The conversion's own message, which names the text; the field keeps it.
-            QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-            QVERIFY(boxes[0].text != QStringLiteral("Key is not a valid integer!"));
-            QVERIFY(boxes[0].text.contains(key));
-            QVERIFY(snapshot() == before_decode);
-            // And again the same.
-            const auto again = boxes_during([] { click(f->btn_decifra); });
-            QCOMPARE(again.size(), 1u);
-            QCOMPARE(again[0].text, boxes[0].text);
-        }
+        prepare();
+        check_decode(expected, value);
+        if (QTest::currentTestFailed()) return;
+        // And again the same: a failed Decode changed nothing.
+        check_decode(expected, value);
     }
 
     void empty_source_with_accepted_key_empties_the_other_pane() {
