@@ -148,45 +148,32 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
         paint(reference);
     };
 
-    print_row("Encrypt, " + name,
-              measure(
-                  runs,
-                  [&] {
-                      reset();
-                      f->input->SetText(plain);
-                      paint(f->input);
-                  },
-                  [&] {
-                      QTest::mouseClick(f->btn_cifra, Qt::LeftButton);
-                      paint(f->output);
-                  }),
-              measure(runs, reset,
+    // A command from a click to its painted result, beside the reference handed the result.
+    const auto command_row = [&](const char* command, TMemo* from, const std::string& source,
+                                 TButton* button, TMemo* to, const std::string& result,
+                                 const QString& result_ref) {
+        print_row(command + (", " + name),
+                  measure(
+                      runs,
                       [&] {
-                          reference->setPlainText(cipher_ref);
-                          paint(reference);
-                      }),
-              "< 2x and < 250 ms at 16 MiB");
-    if (f->output->GetText() != cipher) std::fprintf(stderr, "Encrypt gave a wrong text\n");
-
-    print_row("Decode, " + name,
-              measure(
-                  runs,
-                  [&] {
-                      reset();
-                      f->output->SetText(cipher);
-                      paint(f->output);
-                  },
-                  [&] {
-                      QTest::mouseClick(f->btn_decifra, Qt::LeftButton);
-                      paint(f->input);
-                  }),
-              measure(runs, reset,
+                          reset();
+                          from->SetText(source);
+                          paint(from);
+                      },
                       [&] {
-                          reference->setPlainText(plain_ref);
-                          paint(reference);
+                          QTest::mouseClick(button, Qt::LeftButton);
+                          paint(to);
                       }),
-              "< 2x and < 250 ms at 16 MiB");
-    if (f->input->GetText() != plain) std::fprintf(stderr, "Decode gave a wrong text\n");
+                  measure(runs, reset,
+                          [&] {
+                              reference->setPlainText(result_ref);
+                              paint(reference);
+                          }),
+                  "< 2x and < 250 ms at 16 MiB");
+        if (to->GetText() != result) std::fprintf(stderr, "%s gave a wrong text\n", command);
+    };
+    command_row("Encrypt", f->input, plain, f->btn_cifra, f->output, cipher, cipher_ref);
+    command_row("Decode", f->output, cipher, f->btn_decifra, f->input, plain, plain_ref);
 
     const QString shown = bytes_to_display(plain);
     print_row("paste, " + name,
@@ -311,7 +298,7 @@ void startup_table() {
 
     XServer x;
     if (x.display.isEmpty()) {
-        std::printf("%-44s %10s\n", "start-up on an X server", "no Xvfb");
+        std::printf("%-44s %10s\n", "start-up on an X server", "Xvfb missing or not started");
         return;
     }
     QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
