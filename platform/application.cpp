@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/form.h"
 #include "platform/messages.h"
 
 namespace {
@@ -114,12 +113,13 @@ void TApplication::RequireToolkit() const {
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form) {
     forms_.push_back(std::move(form));
+    if (forms_.size() == 1) set_main_window(forms_.front().get());
 }
 
 void TApplication::Run() {
-    auto* main = qobject_cast<TForm*>(MainForm());
+    QWidget* main = MainForm();
     if (!main) return;
-    main->Show();
+    main->show();
     QApplication::exec();
     Dispose();
 }

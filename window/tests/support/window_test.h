@@ -56,7 +56,7 @@ inline std::vector<Box> boxes_during(const std::function<void()>& action) {
 inline bool start_window() {
     Application->Initialize();
     Application->CreateForm(f);
-    f->Show();
+    f->show();
     return QTest::qWaitForWindowExposed(f);
 }
 
