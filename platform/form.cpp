@@ -141,7 +141,7 @@ bool TForm::event(QEvent* event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
-    // Enter that no control took (the key field lets it through) presses the default button.
+    // Enter that no control took (a one-line edit lets it through) presses the default button.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && default_button_ && default_button_->isEnabled()) {
         default_button_->click();

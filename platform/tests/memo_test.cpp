@@ -1,4 +1,4 @@
-// Drives a pane, headless, with real key events: long lines are held in pieces, and no edit,
+// Drives a memo, headless, with real key events: long lines are held in pieces, and no edit,
 // copy or paste may let the pieces show in the text.
 #include "platform/memo.h"
 
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(memo->GetText(), original);
     }
 
-    // A paste beyond what a pane holds is refused with a message, and the pane keeps its text.
+    // A paste beyond what a memo holds is refused with a message, and the memo keeps its text.
     void a_paste_too_long_is_refused() {
         const std::string original = "keep\r\nthis";
         memo->SetText(original);
