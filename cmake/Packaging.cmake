@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A Debian package of what `cmake --install` puts in place: `cpack` in the build tree makes
 # velantrix_<version>_<arch>.deb, its version the project's. Its Depends come from the program's
 # libraries, plus the fonts it asks for by name and the one that draws the stand-ins for control

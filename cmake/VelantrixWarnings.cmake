@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared compiler settings for every target of the project, also when cipher/ is built alone.
 include_guard(GLOBAL)
 

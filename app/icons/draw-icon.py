@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the program's icon: velantrix.svg (the scalable picture), the small sizes as pictures
 of their own, and a PNG for every size the icon theme is given. Run it again after changing the
 picture, and commit what it writes; it needs rsvg-convert (librsvg2-bin).
@@ -65,7 +66,7 @@ def svg(layout):
     body += key_parts(f'fill="{GOLD}"')
     body.append(f'<circle cx="{cx}" cy="{cy}" r="{hole}" fill="{TILE}" stroke="{GOLD_EDGE}" '
                 f'stroke-width="{hole_edge}"/>')
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<!-- SPDX-License-Identifier: MIT -->\n'
             f'<svg xmlns="http://www.w3.org/2000/svg" width="{grid}" height="{grid}" '
             f'viewBox="0 0 {grid} {grid}">\n  ' + "\n  ".join(body) + "\n</svg>\n")
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the .deb with cpack into a directory of its own and checks it as a distribution would:
 # lintian with no error and no warning, then what it unpacks to: every icon at its size, the
 # manual page, the metainfo beside the desktop entry it launches, one version throughout.
