@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks an X11 window to close, as a window manager's close button does (WM_DELETE_WINDOW), so
 // a test can end a program the way its user would without running a window manager.
 // usage: close_window WINDOW-ID   (DISPLAY names the server)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ten thousand failing commands in a row, each answered by a box that the user closes: the
 // event loop stays alive, the window still works, and memory does not grow with the count.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile key texts through Encrypt and Decode on the real window, headless: each gets the
 // outcome the rules give it, and every message box stays readable.
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A whole session of use of the built program, on an X server of its own and under strace:
 # typing, Encrypt, Decode, a failing command, Help and About with their boxes, then closing the
 # window. The program must create or write no file (the font cache aside) and open no socket

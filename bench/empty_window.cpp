@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a Qt Widgets program does to show a window: the reference for start-up.
 #include <QApplication>
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The empty-window reference with one line of text added: what drawing any text at all costs at
 // start-up, shown beside the others for scale.
 #include <QApplication>

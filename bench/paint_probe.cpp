@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a program: once the first paint of a window is done, writes the time of the
 // monotonic clock in nanoseconds to standard output and ends the program.
 #include <dlfcn.h>

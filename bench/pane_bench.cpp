@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the real window, headless: Encrypt, Decode, paste and keystrokes with long texts,
 // and memory, each beside a reference measured in the same run. Prints one table.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures start-up: from the start of the program to the end of its first paint, beside a Qt
 // program that shows one empty window, on Qt's headless platform and on an X server of its own.
 // Prints one table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift cipher for pane texts: each byte moves by a shift made from the key and the parity of
 // its 1-based position. Pure functions: no state, no I/O.
 #pragma once

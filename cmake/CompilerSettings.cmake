@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler settings for every target of the project, also when cipher/ is built alone: the
 # language standard, the warnings (errors with VELANTRIX_WERROR) and the sanitizers
 # (VELANTRIX_SANITIZE).

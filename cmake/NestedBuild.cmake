@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures, builds and tests a project in a build tree of its own, so that its compiler and
 # flags stay apart from the tree that runs it. Run as a test command:
 #   cmake -DSOURCE=<dir> -DBINARY=<dir> -P NestedBuild.cmake -- <cmake options>...

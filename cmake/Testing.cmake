@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The switches for the tests and the benchmarks, and how a test program is declared. Included by
 # the project and by cipher/ built on its own, so that each switch is declared once.
 include_guard(GLOBAL)

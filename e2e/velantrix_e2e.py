@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Velantrix as a user meets it: the built program on an X server of its own with a real window
 manager, driven only from outside with key and mouse events, the clipboard and window
 properties.

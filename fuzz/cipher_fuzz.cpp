@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cipher undoes itself both ways for any text and any valid key, keeps the length, and its
 // vectorised byte loop agrees with the shift defined byte by byte.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any byte string shows and reads back as itself; any text a user might paste enters as bytes
 // that show and read back the same.
 #include <QString>

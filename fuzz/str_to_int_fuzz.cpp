@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrToInt against a reference written apart from it: blanks (space, tab) around, one optional
 // sign, decimal digits, the signed 32-bit range. The same value, or an error on both sides.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/memo.h"
 
 #include <QInputMethodEvent>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when the include lines of the layered folders break the layering.
 
 A unit is a header and its source, named by folder and stem ("platform/form"). Units must not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table the benchmarks print: each figure beside a reference measured in the same run, and
 // their ratio, which holds on a noisy machine where an absolute time does not.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Closes the modal message boxes that the code under test opens, as a user would: the one home
 // of this for the tests and the benchmarks.
 #pragma once

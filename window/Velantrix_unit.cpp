@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/Velantrix_unit.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the program's main down each path and checks what the user sees and the exit status.
 # usage: shell_test.sh PROBE VELANTRIX
 set -uo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the cipher next to memcpy of the same bytes, ending with a table of ratios.
 // Ratio = memcpy time / cipher time, so 1.0 means as fast as copying.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cipher/shift_cipher.h"
 
 #include <gtest/gtest.h>

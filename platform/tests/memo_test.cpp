@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives a memo, headless, with real key events: long lines are held in pieces, and no edit,
 // copy or paste may let the pieces show in the text.
 #include "platform/memo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive technology learns of the main window: each control's role and name.
 #include <QAccessible>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the real main window, headless, with real key and mouse events.
 #include <QApplication>
 #include <QClipboard>

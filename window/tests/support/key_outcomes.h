@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Encrypt and Decode must do with the key in the field, checked the same way by every test
 // that tries keys: the tables of keys differ, the rules they are checked against do not.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests that drive the real main window share: starting it, and closing the message
 // boxes that its commands open, as a user would, recording what each one showed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Stands in for the main window unit so that the program's real main can be run down each of
