@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application->Initialize();
     Application->CreateForm(f);
-    f->Show();
+    f->show();
     if (!QTest::qWaitForWindowExposed(f)) return 1;
     if (argc == 3 && std::string(argv[1]) == "--memory")
         return memory(std::string(argv[2]) == "lines");

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/form.h"
 #include "platform/messages.h"
 
 namespace {
@@ -75,15 +74,7 @@ std::jthread read_font_configuration() {
 }  // namespace
 
 TApplication::TApplication() = default;
-
-TApplication::~TApplication() {
-    // Past the end of main the toolkit's own statics may be gone, so what Run did not dispose
-    // of is left to the end of the process, still reachable.
-    static auto* const kept_forms = new std::vector<std::unique_ptr<QWidget>>(std::move(forms_));
-    static auto* const kept_toolkit = new std::unique_ptr<QApplication>(std::move(toolkit_));
-    (void)kept_forms;
-    (void)kept_toolkit;
-}
+TApplication::~TApplication() = default;
 
 void TApplication::Dispose() {
     forms_.clear();
@@ -114,12 +105,13 @@ void TApplication::RequireToolkit() const {
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form) {
     forms_.push_back(std::move(form));
+    if (forms_.size() == 1) set_main_window(forms_.front().get());
 }
 
 void TApplication::Run() {
-    auto* main = qobject_cast<TForm*>(MainForm());
+    QWidget* main = MainForm();
     if (!main) return;
-    main->Show();
+    main->show();
     QApplication::exec();
     Dispose();
 }
@@ -148,8 +140,4 @@ void TApplication::CallHandler(const std::function<void()>& handler) noexcept {
     }
 }
 
-namespace {
-TApplication the_application;
-}
-
-TApplication* const Application = &the_application;
+TApplication* const Application = new TApplication;

@@ -12,11 +12,15 @@ class QWidget;
 
 // The application object: prepares the toolkit, owns the forms, runs the event loop and reports
 // the errors that escape an event handler.
+//
+// Its life: made before main runs, and never destroyed. Initialize makes the toolkit; Run ends
+// by destroying the forms and then the toolkit. A main that ends any other way (an error before
+// or during Run) leaves both to the end of the process, since the toolkit's own statics may be
+// gone before any destructor of ours would run.
 class TApplication : public QObject {
     Q_OBJECT
 public:
     TApplication();
-    ~TApplication() override;
 
     // Prepares the toolkit, handing it no command-line argument. Without a display it raises
     // an Exception that says so.
@@ -45,6 +49,8 @@ public:
     QWidget* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
 private:
+    ~TApplication() override;  // never called: see above
+
     void RequireToolkit() const;
     void Dispose();
     void Adopt(std::unique_ptr<QWidget> form);
@@ -53,5 +59,5 @@ private:
     std::vector<std::unique_ptr<QWidget>> forms_;
 };
 
-// The one application object, there before the program's main runs.
+// The one application object, there before the program's main runs and never destroyed.
 extern TApplication* const Application;

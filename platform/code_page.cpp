@@ -8,7 +8,9 @@
 namespace {
 
 constexpr unsigned char unmapped = '?';
-constexpr std::uint16_t special = 0x100;
+// Marks a code unit whose byte depends on its neighbours, or that takes two bytes: a line
+// break, CR (which may begin one) and the first half of a surrogate pair.
+constexpr std::uint16_t line_break_or_surrogate = 0x100;
 
 // The code page's own characters for 0x80..0x9F; 0 marks the five undefined bytes.
 constexpr std::array<char16_t, 32> windows_1252_high = {
@@ -29,7 +31,8 @@ constexpr char16_t soft_hyphen_picture = 0x2010;  // the widget would hide a rea
 
 struct Tables {
     std::array<char16_t, 256> shown{};
-    // For each UTF-16 code unit its byte, "?" where the code page has none, or `special`.
+    // For each UTF-16 code unit its byte, "?" where the code page has none, or
+    // line_break_or_surrogate.
     std::array<std::uint16_t, 65536> byte{};
 
     Tables() {
@@ -49,9 +52,9 @@ struct Tables {
         byte[0x7F] = 0x7F;
         for (unsigned char b : undefined_bytes) byte[b] = b;
         byte[soft_hyphen] = soft_hyphen;
-        // Line breaks, CR (which may begin one) and the first half of a surrogate pair.
-        for (char16_t c : {u'\n', u'\r', char16_t{0x2028}, char16_t{0x2029}}) byte[c] = special;
-        for (unsigned c = 0xD800; c < 0xDC00; ++c) byte[c] = special;
+        for (char16_t c : {u'\n', u'\r', char16_t{0x2028}, char16_t{0x2029}})
+            byte[c] = line_break_or_surrogate;
+        for (unsigned c = 0xD800; c < 0xDC00; ++c) byte[c] = line_break_or_surrogate;
     }
 };
 
@@ -107,7 +110,7 @@ void append_display_bytes(std::string& bytes, QStringView text) {
     std::size_t written = start;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint16_t b = byte[in[i]];
-        if (b != special) {
+        if (b != line_break_or_surrogate) {
             out[written++] = static_cast<char>(b);
             continue;
         }
@@ -139,6 +142,6 @@ std::string display_to_bytes(QStringView text) {
     return bytes;
 }
 
-QString normalise_entry(QStringView text) {
-    return bytes_to_display(display_to_bytes(text));
+QString normalise_entry(QStringView text, char16_t shown_break) {
+    return bytes_to_display(display_to_bytes(text), LineBreaks::crlf, shown_break);
 }

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
-// Texts are byte strings in the Windows-1252 code page. On screen every byte is a visible
-// character: CR LF is a line break, and each other control byte, DEL, the soft hyphen and the
-// five bytes the code page leaves undefined show as stand-ins that read back as the same byte.
+// Texts of bytes in the Windows-1252 code page, and the characters that show them. Every byte
+// shows as a visible character: CR LF is a line break, and each other control byte, DEL, the
+// soft hyphen and the five bytes the code page leaves undefined show as stand-ins that read
+// back as the same byte.
 
+// How a text of bytes breaks its lines on screen.
 enum class LineBreaks {
-    crlf,  // a pane: only the pair CR LF breaks a line, lone CR and LF show as stand-ins
-    lf,    // a message: LF breaks a line, and so does CR LF
+    crlf,  // only the pair CR LF; lone CR and LF show as stand-ins, so every byte reads back
+    lf,    // LF, and CR LF too: for a text that is only shown, as in a message box
 };
 
 // The characters that show a byte string, each line break as shown_break.
@@ -25,5 +27,6 @@ std::string display_to_bytes(QStringView text);
 // The same, appended to bytes: a long text can be read piece by piece.
 void append_display_bytes(std::string& bytes, QStringView text);
 
-// What a typed or pasted text shows once it has entered a pane.
-QString normalise_entry(QStringView text);
+// What a typed or pasted text shows once it has entered a text control: the characters of the
+// bytes it stands for, each line break as shown_break.
+QString normalise_entry(QStringView text, char16_t shown_break = u'\n');

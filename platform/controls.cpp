@@ -1,13 +1,11 @@
 #include "platform/controls.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <limits>
 
 #include "platform/application.h"
 #include "platform/code_page.h"
-#include "platform/form.h"
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
@@ -57,14 +55,4 @@ QChar TButton::AccessLetter() const {
     if (mnemonic.isEmpty()) return {};
     const int key = mnemonic[0].key();
     return QChar(key).toUpper();
-}
-
-void TButton::keyPressEvent(QKeyEvent* event) {
-    const bool alone = (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
-    if (alone && !event->text().isEmpty()) {
-        if (auto* form = qobject_cast<TForm*>(window());
-            form && form->PressAccessLetter(event->text().at(0)))
-            return;
-    }
-    QPushButton::keyPressEvent(event);
 }

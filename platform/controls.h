@@ -47,8 +47,7 @@ public:
     void SetText(std::string_view text);
 };
 
-// A push button whose click runs OnClick. Its caption's "&" marks the access letter, which the
-// form answers to with Alt from anywhere, and alone while a button has the focus.
+// A push button whose click runs OnClick. Its caption's "&" marks the access letter.
 class TButton : public QPushButton {
     Q_OBJECT
 public:
@@ -57,7 +56,4 @@ public:
     QChar AccessLetter() const;
 
     TNotifyEvent OnClick;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -42,6 +42,7 @@ void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
             button->OnClick = handler->second;
         }
         if (button->isDefault()) default_button_ = button;
+        button->installEventFilter(this);
 
         // Our own access letters: Qt's would move the focus and click late.
         button->setShortcut(QKeySequence());
@@ -91,21 +92,25 @@ void TForm::ApplyWindowSettings() {
         resize(outer);
 }
 
-void TForm::Show() {
-    if (property("Position").toString() == QLatin1String("poDesktopCenter")) {
-        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop));
-    }
-    // The first control of the tab order holds the focus when the window opens.
-    if (!focusWidget()) {
-        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
-                w->setFocus(Qt::TabFocusReason);
-                break;
+void TForm::showEvent(QShowEvent* event) {
+    // As it first opens: a window shown again stays where the user put it, with its focus.
+    if (!opened_) {
+        opened_ = true;
+        if (property("Position").toString() == QLatin1String("poDesktopCenter")) {
+            const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop));
+        }
+        // The first control of the tab order holds the focus when the window opens.
+        if (!focusWidget()) {
+            for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
             }
         }
     }
-    show();
+    QWidget::showEvent(event);
 }
 
 bool TForm::PressAccessLetter(QChar letter) {
@@ -119,6 +124,16 @@ bool TForm::PressAccessLetter(QChar letter) {
     return false;
 }
 
+// A letter alone, while a button has the focus, presses the button it is the access letter of.
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool alone = (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+        if (alone && !key->text().isEmpty() && PressAccessLetter(key->text().at(0))) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool TForm::event(QEvent* event) {
     // Before the controls exist: they are laid out once, in the font they keep.
     if (font_height_set(event)) apply_font(this);
@@ -126,7 +141,7 @@ bool TForm::event(QEvent* event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
-    // Enter that no control took (the key field lets it through) presses the default button.
+    // Enter that no control took (a one-line edit lets it through) presses the default button.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && default_button_ && default_button_->isEnabled()) {
         default_button_->click();

@@ -8,8 +8,6 @@
 
 #include "platform/controls.h"
 
-class TButton;
-
 // The base of every form. The derived class reads its form description (a Designer form whose
 // root is a TForm) and then calls Loaded with its handlers, which the description's OnClick
 // entries name. The description also sets these properties of the window itself:
@@ -25,10 +23,10 @@ class TForm : public QWidget {
 public:
     explicit TForm(TComponent* Owner);
 
-    // Presses the button whose access letter this is; false where there is none.
+    // Presses the button whose access letter this is; false where there is none. The form
+    // answers to a button's access letter with Alt from anywhere, and alone while a button has
+    // the focus.
     bool PressAccessLetter(QChar letter);
-
-    void Show();
 
 protected:
     template <class Form>
@@ -46,13 +44,17 @@ protected:
     }
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Centres the window where its description says so, and focuses its first control.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Bind(const std::map<QString, TNotifyEvent>& handlers);
     void ApplyWindowSettings();
     void FocusChanged(QWidget* now);
 
+    bool opened_ = false;
     TButton* default_button_ = nullptr;
     QList<TButton*> buttons_;  // found once: the tree may be mid-destruction when focus moves
 };

@@ -80,11 +80,6 @@ QString joined(QString raw) {
     return raw;
 }
 
-// A typed or pasted text as the pane holds it: in the code page, its breaks as line separators.
-QString entered(QStringView text) {
-    return bytes_to_display(display_to_bytes(text), LineBreaks::crlf, line_break);
-}
-
 // Inserts a text at the cursor cut into pieces; show(from, to) gives the characters of one.
 template <class Text, class Show>
 void insert_pieces(QTextCursor& cursor, const Text& text, Show show) {
@@ -233,7 +228,7 @@ void TMemo::press(QKeyEvent* event) {
         if (enter) {
             cursor.insertText(QString(QChar(line_break)));
         } else if (typing) {
-            cursor.insertText(entered(event->text()));
+            cursor.insertText(normalise_entry(event->text(), line_break));
         } else if (cursor.hasSelection()) {
             cursor.removeSelectedText();
         } else if (back) {
@@ -251,7 +246,7 @@ void TMemo::press(QKeyEvent* event) {
         return;
     }
     if (typing) {
-        const QString shown = entered(event->text());
+        const QString shown = normalise_entry(event->text(), line_break);
         if (shown != event->text()) {
             insertPlainText(shown);
             return;
@@ -275,7 +270,7 @@ void TMemo::press(QKeyEvent* event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
     guarded([&] {
-        const QString shown = entered(event->commitString());
+        const QString shown = normalise_entry(event->commitString(), line_break);
         if (shown == event->commitString()) {
             QPlainTextEdit::inputMethodEvent(event);
             return;
@@ -301,11 +296,12 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     const qsizetype kept =
         document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
     if (text.size() > max_length - kept) {
+        // The user's own word for the control, not the platform's.
         ShowMessage("The text is too long to paste: a pane holds at most " +
                     std::to_string(max_length) + " characters.");
         return;
     }
-    insert(entered(text));
+    insert(normalise_entry(text, line_break));
 }
 
 // Puts a shown text in place of the selection, as one edit, already cut into pieces.

@@ -15,7 +15,7 @@ class TMemo : public QPlainTextEdit {
 public:
     // The length a text is cut into; a piece that edits grow to twice this is cut again.
     static constexpr int piece_length = 4096;
-    // The most characters a pane holds: a paste that would go beyond it is refused. A paste of
+    // The most characters a memo holds: a paste that would go beyond it is refused. A paste of
     // this much took 0.7 s here, and the widget counts positions in int.
     static constexpr int max_length = 64 * 1024 * 1024;
 

@@ -4,18 +4,22 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "platform/application.h"
 #include "platform/code_page.h"
 
 namespace {
 
+QPointer<QWidget>& main_window() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
 void show_box(QMessageBox::Icon icon, std::string_view text) {
     const QPointer<QWidget> owner =
-        QApplication::activeWindow() ? QApplication::activeWindow() : Application->MainForm();
+        QApplication::activeWindow() ? QApplication::activeWindow() : main_window().data();
     const QPointer<QWidget> focus = owner ? owner->focusWidget() : nullptr;
     // The boxes carry the main window's title, the program's name to the user.
-    const QString title = Application->MainForm() ? Application->MainForm()->windowTitle()
-                                                  : QGuiApplication::applicationDisplayName();
+    const QString title =
+        main_window() ? main_window()->windowTitle() : QGuiApplication::applicationDisplayName();
     {
         QMessageBox box(icon, title, bytes_to_display(text, LineBreaks::lf), QMessageBox::Ok,
                         owner);
@@ -35,4 +39,8 @@ void ShowMessage(std::string_view text) {
 
 void ShowErrorMessage(std::string_view text) {
     show_box(QMessageBox::Critical, text);
+}
+
+void set_main_window(QWidget* window) {
+    main_window() = window;
 }

@@ -28,6 +28,9 @@ const std::string_view about_text =
 
 Tf::Tf(TComponent* Owner) : TForm(Owner) {
     setupUi(this);
+    // A table, not connect calls: the form description names each button's handler (its OnClick
+    // entry), so the wiring stays in the description, and a name it gives that no method here
+    // answers to stops the program at start instead of leaving a dead button.
     Loaded<Tf>({
         {"btn_cifraClick", &Tf::btn_cifraClick},
         {"btn_decifraClick", &Tf::btn_decifraClick},

@@ -7,6 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/exception.h"
+#include "testing/message_boxes.h"
 #include "window/Velantrix_unit.h"
 
 Tf* f = nullptr;
@@ -14,15 +15,12 @@ Tf* f = nullptr;
 namespace {
 
 void report_and_close_boxes() {
-    auto* closer = new QTimer(qApp);
-    QObject::connect(closer, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        std::printf("box: %s\n", display_to_bytes(box->text()).c_str());
-        std::fflush(stdout);
-        box->accept();
-    });
-    closer->start(5);
+    new MessageBoxCloser(
+        [](QMessageBox& box) {
+            std::printf("box: %s\n", display_to_bytes(box.text()).c_str());
+            std::fflush(stdout);
+        },
+        qApp);
 }
 
 }  // namespace

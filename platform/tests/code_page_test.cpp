@@ -201,7 +201,7 @@ TEST(CodePage, LineBreaksInBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes) +
-                     (c.breaks == LineBreaks::lf ? " as a message" : " in a pane"));
+                     (c.breaks == LineBreaks::lf ? " as a message" : " in an edit"));
         EXPECT_EQ(bytes_to_display(c.bytes, c.breaks), u16(c.text));
         if (c.breaks == LineBreaks::crlf) {
             EXPECT_EQ(display_to_bytes(c.text), c.bytes);

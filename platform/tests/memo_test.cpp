@@ -1,4 +1,4 @@
-// Drives a pane, headless, with real key events: long lines are held in pieces, and no edit,
+// Drives a memo, headless, with real key events: long lines are held in pieces, and no edit,
 // copy or paste may let the pieces show in the text.
 #include "platform/memo.h"
 
@@ -7,10 +7,10 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTextBlock>
-#include <QTimer>
 #include <string>
 
 #include "platform/code_page.h"
+#include "testing/message_boxes.h"
 
 using namespace std::string_literals;
 
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(memo->GetText(), original);
     }
 
-    // A paste beyond what a pane holds is refused with a message, and the pane keeps its text.
+    // A paste beyond what a memo holds is refused with a message, and the memo keeps its text.
     void a_paste_too_long_is_refused() {
         const std::string original = "keep\r\nthis";
         memo->SetText(original);
@@ -290,17 +290,10 @@ private slots:
         const qsizetype held = memo->document()->characterCount() - 1;
         QApplication::clipboard()->setText(QString(TMemo::max_length - held + 1, u'z'));
         QString shown;
-        QTimer closer;
-        closer.setInterval(2);
-        connect(&closer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            shown = box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        closer.start();
-        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-        closer.stop();
+        {
+            const MessageBoxCloser closer([&](QMessageBox& box) { shown = box.text(); });
+            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        }
         QApplication::clipboard()->clear();
         QCOMPARE(shown, QStringLiteral("The text is too long to paste: a pane holds at most "
                                        "67108864 characters."));

@@ -6,12 +6,12 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/application.h"
+#include "testing/message_boxes.h"
 #include "window/Velantrix_unit.h"
 
 struct Box {
@@ -33,20 +33,15 @@ inline bool readable(const Box& box) {
 // Runs an action and closes, with Enter, every message box that opens meanwhile.
 inline std::vector<Box> boxes_during(const std::function<void()>& action) {
     std::vector<Box> boxes;
-    QTimer closer;
-    closer.setInterval(2);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        const QRect screen = box->screen() ? box->screen()->availableGeometry() : QRect();
-        const bool fits = screen.size().expandedTo(box->frameGeometry().size()) == screen.size();
-        boxes.push_back({box->text(), box->icon(), box->textFormat(), fits, f->key1->GetText(),
-                         f->focusWidget()});
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    closer.start();
-    action();
-    closer.stop();
+    {
+        const MessageBoxCloser closer([&](QMessageBox& box) {
+            const QRect screen = box.screen() ? box.screen()->availableGeometry() : QRect();
+            const bool fits = screen.size().expandedTo(box.frameGeometry().size()) == screen.size();
+            boxes.push_back({box.text(), box.icon(), box.textFormat(), fits, f->key1->GetText(),
+                             f->focusWidget()});
+        });
+        action();
+    }
     // The user's next key comes once the window system has given the window back.
     if (!boxes.empty() && !QTest::qWaitForWindowActive(f)) qWarning("window not active again");
     return boxes;
@@ -56,7 +51,7 @@ inline std::vector<Box> boxes_during(const std::function<void()>& action) {
 inline bool start_window() {
     Application->Initialize();
     Application->CreateForm(f);
-    f->Show();
+    f->show();
     return QTest::qWaitForWindowExposed(f);
 }
 
