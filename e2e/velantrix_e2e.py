@@ -700,8 +700,11 @@ for app in pyatspi.Registry.getDesktop(0):
         launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                     env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, preexec_fn=die_with_us)
-        # Before the bus: the launcher stops the accessibility bus it started.
-        desktop.programs.insert(0, launcher)
+        desktop.programs.append(launcher)
+        # Asked to end, the launcher also stops the accessibility bus it started; killed, it
+        # would leave that bus running.
+        self.addCleanup(lambda: launcher.poll() is not None or (
+            launcher.terminate(), launcher.wait(timeout=TIMEOUT)))
         wait_for(lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"], env=env, capture_output=True).returncode == 0,

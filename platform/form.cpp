@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
 
 #include "platform/exception.h"
@@ -44,13 +43,12 @@ void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
         if (button->isDefault()) default_button_ = button;
         button->installEventFilter(this);
 
-        // Our own access letters: Qt's would move the focus and click late.
-        button->setShortcut(QKeySequence());
+        // The button keeps Qt's access key, Alt and its letter, which assistive technology
+        // tells as the key of its press action; the form answers it (eventFilter). Shift does
+        // not matter to an access key.
         const QChar letter = button->AccessLetter();
-        if (!letter.isNull()) {
-            auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(letter.unicode())), this);
-            connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
-        }
+        if (!letter.isNull())
+            button->grabShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key(letter.unicode())));
     }
     ApplyWindowSettings();
     connect(qApp, &QApplication::focusChanged, this,
@@ -125,7 +123,15 @@ bool TForm::PressAccessLetter(QChar letter) {
 }
 
 // A letter alone, while a button has the focus, presses the button it is the access letter of.
+// A button's access key presses it at once: Qt's own answer would move the focus and click late.
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<TButton*>(watched);
+        if (button && button->isEnabled() && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         const bool alone = (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
