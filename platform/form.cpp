@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "platform/exception.h"
 #include "platform/fonts.h"
@@ -90,13 +91,20 @@ void TForm::ApplyWindowSettings() {
         resize(outer);
 }
 
+QRect TForm::centred(QSize size) const {
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, desktop);
+}
+
 void TForm::showEvent(QShowEvent* event) {
     // As it first opens: a window shown again stays where the user put it, with its focus.
     if (!opened_) {
         opened_ = true;
         if (property("Position").toString() == QLatin1String("poDesktopCenter")) {
-            const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop));
+            // The inner area first; the whole window once the desktop tells its frame, which it
+            // adds only when it shows the window.
+            setGeometry(centred(size()));
+            if (QWindow* window = windowHandle()) window->installEventFilter(this);
         }
         // The first control of the tab order holds the focus when the window opens.
         if (!focusWidget()) {
@@ -125,6 +133,12 @@ bool TForm::PressAccessLetter(QChar letter) {
 // A letter alone, while a button has the focus, presses the button it is the access letter of.
 // A button's access key presses it at once: Qt's own answer would move the focus and click late.
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        watched->removeEventFilter(this);
+        if (!windowHandle()->frameMargins().isNull())
+            move(centred(frameGeometry().size()).topLeft());
+        return false;
+    }
     if (event->type() == QEvent::Shortcut) {
         auto* button = qobject_cast<TButton*>(watched);
         if (button && button->isEnabled() && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
