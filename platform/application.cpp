@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/focus_style.h"
 #include "platform/messages.h"
 
 namespace {
@@ -153,6 +154,8 @@ void TApplication::Initialize() {
     qInstallMessageHandler(previous);
     for (const QString& message : held_messages()) qWarning().noquote() << message;
     held_messages().clear();
+
+    QApplication::setStyle(new FocusStyle);
 
     // The program's icon, where it compiled one in under the usual name.
     const QString icon = QStringLiteral(":/MAINICON");
