@@ -23,6 +23,24 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
     return nullptr;
 }
 
+// Labels size themselves to their text. The font at hand may be wider than the one the
+// description was laid out in: a label that would then run past the inside of its container is
+// condensed until it stands inside with the room the description leaves there.
+void fit_label(TLabel* label) {
+    constexpr int room = 3;
+    constexpr int narrowest = 60;  // percent of the font's natural width
+    const QWidget* parent = label->parentWidget();
+    if (!parent) return;
+    const int available = parent->contentsRect().right() - room - label->x() + 1;
+    QFont font = label->font();
+    int stretch = font.stretch() > 0 ? font.stretch() : 100;
+    while (label->sizeHint().width() > available && stretch > narrowest) {
+        font.setStretch(--stretch);
+        label->setFont(font);
+    }
+    label->resize(label->sizeHint().width(), label->height());
+}
+
 }  // namespace
 
 TForm::TForm(TComponent* /*Owner*/) : QWidget(nullptr) {
@@ -59,8 +77,7 @@ void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
 void TForm::ApplyWindowSettings() {
     apply_font(this);
     for (QWidget* child : findChildren<QWidget*>()) apply_font(child);
-    for (TLabel* label : findChildren<TLabel*>())
-        label->resize(label->sizeHint().width(), label->height());
+    for (TLabel* label : findChildren<TLabel*>()) fit_label(label);
 
     const QVariant color = property("Color");
     if (color.isValid()) {
