@@ -147,8 +147,9 @@ bool TForm::PressAccessLetter(QChar letter) {
     return false;
 }
 
+// Once the window first shows, it is centred again with the frame the desktop then tells. A
+// button's access key presses it at once: Qt's own answer would move the focus and click late.
 // A letter alone, while a button has the focus, presses the button it is the access letter of.
-// A button's access key presses it at once: Qt's own answer would move the focus and click late.
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         watched->removeEventFilter(this);
