@@ -370,16 +370,25 @@ class WindowTest(DesktopTest):
         process, window = self.launch()
         desktop.run("xdotool", "mousemove", "--sync", "0", "0", check=True)
         shot = lambda name: desktop.screenshot(window, name)
-        focused = pixels(shot("focus-encrypt.png"), self.ENCRYPT)
+
+        def settled(name):
+            """A screenshot once the window has finished painting: two in a row alike."""
+            def twice():
+                first = pixels(shot(name))
+                return first == pixels(shot(name)) and first
+            wait_for(twice, "the window to settle")
+            return os.path.join(OUTPUT_DIR, name)
+
+        focused = pixels(settled("focus-encrypt.png"), self.ENCRYPT)
         self.click_in(window, self.KEY_FIELD)  # by mouse: no key marks a keyboard user
-        path = shot("focus-key-field.png")
+        path = settled("focus-key-field.png")
         default = pixels(path, self.ENCRYPT)
         panes_without = [ring(path, pane) for pane in (self.UPPER_PANE, self.LOWER_PANE)]
         self.assertTrue(focused != default, "focused Encrypt looks like the default button")
 
         for pane, without in zip((self.UPPER_PANE, self.LOWER_PANE), panes_without):
             self.click_in(window, pane)
-            path = shot("focus-pane-%d.png" % pane[1])
+            path = settled("focus-pane-%d.png" % pane[1])
             self.assertTrue(ring(path, pane) != without, "the pane's frame shows no focus")
         # Clicked, Encrypt runs on the empty pane, takes the focus and shows it again.
         self.click_in(window, self.ENCRYPT)
