@@ -128,7 +128,20 @@ class Desktop:
         self.programs.append(process)
         window = wait_for(lambda: self.main_window(process), "the Velantrix window")
         self.activate(window)
+        self.settle(window)
         return process, window
+
+    def settle(self, window, still=0.3):
+        """Waits until the window has kept its place for a while: it is centred again once the
+        window manager has framed it."""
+        last = [None, time.monotonic()]
+
+        def stays():
+            place = self.geometry(window)
+            if place != last[0]:
+                last[:] = [place, time.monotonic()]
+            return time.monotonic() - last[1] >= still
+        wait_for(stays, "the window to keep its place")
 
     def windows(self, process):
         """The visible top-level windows of a running program."""
@@ -321,7 +334,6 @@ class WindowTest(DesktopTest):
         left, right, top, bottom = self.desktop.frame_extents(window)
         self.assertGreater(top, bottom, "openbox draws a title bar")
         outer = (x - left, y - top, width + left + right, height + top + bottom)
-        wait_for(lambda: self.desktop.geometry(window)[:2] == (x, y), "the window to stay")
         self.assertLessEqual(abs(2 * outer[0] + outer[2] - SCREEN[0]), 1, outer)
         self.assertLessEqual(abs(2 * outer[1] + outer[3] - SCREEN[1]), 1, outer)
         self.desktop.screenshot(window, "velantrix-window.png", frame=True)
