@@ -121,15 +121,28 @@ class Desktop:
 
     # Programs and their windows.
 
-    def start(self, *arguments):
+    def start(self, *arguments, env=None):
         log = open(os.path.join(self.home, "velantrix-%d.log" % len(self.programs)), "w+b")
-        process = subprocess.Popen([PROGRAM, *arguments], env=self.env, stdout=log,
+        process = subprocess.Popen([PROGRAM, *arguments], env=env or self.env, stdout=log,
                                    stderr=subprocess.STDOUT, preexec_fn=die_with_us)
         process.log = log
         self.programs.append(process)
         window = wait_for(lambda: self.main_window(process), "the Velantrix window")
         self.activate(window)
+        self.settle(window)
         return process, window
+
+    def settle(self, window, still=0.3):
+        """Waits until the window has kept its place for a while: it is centred again once the
+        window manager has framed it."""
+        last = [None, time.monotonic()]
+
+        def stays():
+            place = self.geometry(window)
+            if place != last[0]:
+                last[:] = [place, time.monotonic()]
+            return time.monotonic() - last[1] >= still
+        wait_for(stays, "the window to keep its place")
 
     def windows(self, process):
         """The visible top-level windows of a running program."""
@@ -238,11 +251,21 @@ class Desktop:
         return path
 
 
-def pixels(path):
-    """A PNG's pixels as a list of (red, green, blue)."""
-    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+def pixels(path, crop=None):
+    """A PNG's pixels as a list of (red, green, blue), row by row; of the rectangle crop
+    (x, y, width, height) alone where given."""
+    cut = ["-crop", "%dx%d+%d+%d" % (crop[2], crop[3], crop[0], crop[1]), "+repage"] \
+        if crop else []
+    raw = subprocess.run(["convert", path, *cut, "-depth", "8", "rgb:-"], capture_output=True,
                          check=True).stdout
     return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+
+
+def ring(path, rect, width=2):
+    """The pixels of the band, width wide, just inside the edge of rect (x, y, w, h)."""
+    x, y, w, h = rect
+    return (pixels(path, (x, y, w, width)) + pixels(path, (x, y + h - width, w, width)) +
+            pixels(path, (x, y, width, h)) + pixels(path, (x + w - width, y, width, h)))
 
 
 class DesktopTest(unittest.TestCase):
@@ -250,8 +273,8 @@ class DesktopTest(unittest.TestCase):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
 
-    def launch(self, *arguments):
-        process, window = self.desktop.start(*arguments)
+    def launch(self, *arguments, env=None):
+        process, window = self.desktop.start(*arguments, env=env)
         self.addCleanup(self.show_log_on_failure, process)
         return process, window
 
@@ -307,12 +330,13 @@ class WindowTest(DesktopTest):
                                                          "_NET_WM_ICON"))
         x, y, width, height = self.desktop.geometry(window)
         self.assertEqual((width, height), (WIDTH, HEIGHT))
-        # Centred on the screen, either the client area or the frame around it.
+        # The whole window, the frame the window manager reports included, is centred on the
+        # screen (to the pixel: sizes may be odd).
         left, right, top, bottom = self.desktop.frame_extents(window)
-        off_x = x + width / 2 - SCREEN[0] / 2
-        off_y = y + height / 2 - SCREEN[1] / 2
-        self.assertLessEqual(abs(off_x), max(left, right) + 1, (x, y))
-        self.assertLessEqual(abs(off_y), max(top, bottom) + 1, (x, y))
+        self.assertGreater(top, bottom, "openbox draws a title bar")
+        outer = (x - left, y - top, width + left + right, height + top + bottom)
+        self.assertLessEqual(abs(2 * outer[0] + outer[2] - SCREEN[0]), 1, outer)
+        self.assertLessEqual(abs(2 * outer[1] + outer[3] - SCREEN[1]), 1, outer)
         self.desktop.screenshot(window, "velantrix-window.png", frame=True)
 
     def test_cannot_be_resized_or_maximised(self):
@@ -339,6 +363,83 @@ class WindowTest(DesktopTest):
                  "the window to move")
         self.assertEqual(self.desktop.geometry(window)[2:], (WIDTH, HEIGHT))
         self.assertNotIn("MAXIMIZED", self.desktop.property(window, "_NET_WM_STATE"))
+
+    # Where each control is in the client area: the group box lies at 14, 14 in it.
+    ENCRYPT = (294, 86, 57, 25)
+    UPPER_PANE = (22, 54, 265, 121)
+    LOWER_PANE = (22, 198, 265, 113)
+    KEY_FIELD = (294, 54, 57, 21)
+
+    def click_in(self, window, rect):
+        x, y, _, _ = self.desktop.geometry(window)
+        self.desktop.click(x + rect[0] + rect[2] // 2, y + rect[1] + rect[3] // 2)
+        self.desktop.run("xdotool", "mousemove", "--sync", "0", "0", check=True)
+
+    def test_focus_shows_on_buttons_and_panes(self):
+        """Where the focus is shows, also to a user who has pressed no key yet: the focused
+        Encrypt button looks other than Encrypt as the default button while the key field has
+        the focus, and each pane's frame changes with the focus."""
+        desktop = self.desktop
+        process, window = self.launch()
+        desktop.run("xdotool", "mousemove", "--sync", "0", "0", check=True)
+        shot = lambda name: desktop.screenshot(window, name)
+
+        def settled(name):
+            """A screenshot once the window has finished painting: two in a row alike."""
+            def twice():
+                first = pixels(shot(name))
+                return first == pixels(shot(name)) and first
+            wait_for(twice, "the window to settle")
+            return os.path.join(OUTPUT_DIR, name)
+
+        focused = pixels(settled("focus-encrypt.png"), self.ENCRYPT)
+        self.click_in(window, self.KEY_FIELD)  # by mouse: no key marks a keyboard user
+        path = settled("focus-key-field.png")
+        default = pixels(path, self.ENCRYPT)
+        panes_without = [ring(path, pane) for pane in (self.UPPER_PANE, self.LOWER_PANE)]
+        self.assertTrue(focused != default, "focused Encrypt looks like the default button")
+
+        for pane, without in zip((self.UPPER_PANE, self.LOWER_PANE), panes_without):
+            self.click_in(window, pane)
+            path = settled("focus-pane-%d.png" % pane[1])
+            self.assertTrue(ring(path, pane) != without, "the pane's frame shows no focus")
+        # Clicked, Encrypt runs on the empty pane, takes the focus and shows it again.
+        self.click_in(window, self.ENCRYPT)
+        wait_for(lambda: pixels(shot("focus-encrypt-clicked.png"), self.ENCRYPT) == focused,
+                 "Encrypt to look focused again")
+        self.assert_no_box(process)
+
+    def test_message_box_shows_its_whole_title(self):
+        """The narrowest box, "Invalid Key", is wide enough for the window manager to show
+        its whole title: the title's pixels, as the main window's title bar shows them, are in
+        the box's title bar too."""
+        desktop = self.desktop
+        process, window = self.launch()
+        _, _, top, _ = desktop.frame_extents(window)
+        main_shot = desktop.screenshot(window, "title-main.png", frame=True)
+        _, _, width, _ = desktop.geometry(window)
+        # The title's text: the bright pixels between the window icon and the buttons.
+        bar = pixels(main_shot, (0, 0, width, top))
+        columns = [i % width for i, p in enumerate(bar)
+                   if min(p) > 200 and top + 4 < i % width < width - 3 * top]
+        self.assertTrue(columns, "no title text found in the main window's title bar")
+        title = os.path.join(OUTPUT_DIR, "title-text.png")
+        subprocess.run(["convert", main_shot, "-crop", "%dx%d+%d+%d" % (
+            max(columns) - min(columns) + 3, top - 4, min(columns) - 1, 2), "+repage", title],
+            check=True)
+
+        desktop.key("Tab", "Tab", "Tab", "ctrl+a")
+        desktop.type("5000")
+        desktop.key("alt+e")
+        box = self.wait_for_box(process, window)
+        box_shot = desktop.screenshot(box, "title-box.png", frame=True)
+        found = subprocess.run(["compare", "-metric", "AE", "-fuzz", "8%", "-subimage-search",
+                                box_shot, title, "null:"], capture_output=True, text=True)
+        # "0 @ x,y" where every pixel was found; else a count, or "too dissimilar".
+        self.assertTrue(found.stderr.startswith("0 @"),
+                        "the box's title bar does not show the whole title (box %s: %s)" %
+                        (desktop.geometry(box), found.stderr.strip()))
+        self.close_box(process, window)
 
     def test_arguments_change_nothing(self):
         shown = {}
@@ -450,6 +551,67 @@ class KeyboardTest(DesktopTest):
         self.assert_no_box(process)
 
 
+    def test_shift_does_not_matter_to_access_keys(self):
+        """Alt+Shift with a button's letter presses it as Alt does, from a pane and from the
+        key field, and types nothing."""
+        desktop = self.desktop
+        process, window = self.launch()
+        desktop.key("Tab", "Tab")
+        desktop.type("abc")
+        desktop.key("alt+shift+e")
+        self.assertEqual(desktop.copy_focused(), "abc", "an E was typed")
+        desktop.key("Tab", "Tab")
+        cipher = desktop.copy_focused()
+        self.assertEqual(len(cipher), 3)
+        self.assertNotEqual(cipher, "abc")
+        desktop.key("shift+Tab", "shift+Tab", "ctrl+a", "Delete", "alt+shift+d")
+        self.assertEqual(desktop.copy_focused(), "abc", "Decode gave back the text, no D typed")
+        for letter in ("h", "a"):
+            desktop.key("alt+shift+" + letter)
+            self.wait_for_box(process, window)
+            self.close_box(process, window)
+        desktop.key("Tab", "alt+shift+e")  # the key field: Encrypt with 7 again, no E typed
+        self.assert_no_box(process)
+        self.assertEqual(desktop.copy_focused(), "7")
+        desktop.key("shift+Tab")
+        self.assertEqual(desktop.copy_focused(), "abc")
+
+
+class EntryTest(DesktopTest):
+    """Text pasted into a pane, as other programs put it on the clipboard."""
+
+    # pasted, what the pane shows then
+    PASTES = [
+        ("a\r\nb", "a\nb"),                 # CR LF
+        ("a\nb", "a\nb"),                   # LF alone
+        ("a\rb", "a\nb"),                   # CR alone, from an old Mac file
+        ("1\r\r\n2\n\r3\r", "1\n\n2\n\n3\n"),  # all three, side by side
+        ("cafe\u0301 A\u030a", "café Å"),   # decomposed accents compose
+        ("q\u0301 \u1ebf", "q? ?"),         # no composed form in the code page: "?" as ever
+    ]
+
+    def test_pasted_line_breaks_and_accents(self):
+        desktop = self.desktop
+        process, window = self.launch()
+        desktop.key("Tab", "Tab")
+
+        def paste_and_encrypt(text):
+            desktop.paste(text)
+            shown = desktop.copy_focused()
+            desktop.key("alt+e", "Tab", "Tab")
+            cipher = desktop.copy_focused()
+            desktop.key("shift+Tab", "shift+Tab")
+            return shown, cipher
+
+        for pasted, expected in self.PASTES:
+            with self.subTest(pasted=pasted):
+                shown, cipher = paste_and_encrypt(pasted)
+                self.assertEqual(shown, expected)
+                # The bytes too: the cipher is that of the text typed as the pane shows it.
+                self.assertEqual(cipher, paste_and_encrypt(expected)[1])
+        self.assert_no_box(process)
+
+
 class DesktopLifeTest(DesktopTest):
     """Texts carried between two running copies, and the end of the program."""
 
@@ -492,6 +654,99 @@ class DesktopLifeTest(DesktopTest):
         close_button = (x + width + right - 12, y - top // 2)
         self.assertEqual(
             self.close_and_wait_for_exit(process, lambda: desktop.click(*close_button)), 0)
+
+
+    def test_clean_start_without_runtime_directory_or_session_bus(self):
+        """Started where neither XDG_RUNTIME_DIR nor a session bus is given, a start and close
+        prints nothing and leaves nothing behind: no directory, no process."""
+        desktop = self.desktop
+        temporary = tempfile.mkdtemp(prefix="velantrix-tmp-")
+        self.addCleanup(shutil.rmtree, temporary, ignore_errors=True)
+        env = {k: v for k, v in desktop.env.items()
+               if k not in ("XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")}
+        env["TMPDIR"] = temporary
+        home_before = sorted(os.listdir(desktop.home))
+        process, window = self.launch(env=env)
+        self.assertEqual(self.close_and_wait_for_exit(process, lambda: desktop.key("alt+F4")), 0)
+        process.log.seek(0)
+        self.assertEqual(process.log.read().decode(errors="replace"), "")
+        self.assertEqual(os.listdir(temporary), [])
+        home_after = [n for n in sorted(os.listdir(desktop.home)) if not n.endswith(".log")]
+        self.assertEqual(home_after, [n for n in home_before if not n.endswith(".log")])
+        # A process of ours would carry this desktop's home; openbox is the only one allowed.
+        left = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as environ:
+                    carries = ("HOME=" + desktop.home).encode() in environ.read().split(b"\0")
+            except OSError:
+                continue
+            if carries and int(pid) != desktop.wm.pid:
+                with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                    left.append(cmdline.read().replace(b"\0", b" ").decode(errors="replace"))
+        self.assertEqual(left, [], "processes left behind")
+
+
+class AccessibilityTest(DesktopTest):
+    """What a screen reader learns of the window, asked through AT-SPI on a session bus and an
+    accessibility bus of this desktop's own."""
+
+    # Debian's Python holds the AT-SPI bindings, whichever Python runs the tests.
+    PROBE_PYTHON = "/usr/bin/python3"
+    PROBE = r"""
+import pyatspi
+def walk(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "velantrix":
+        for node in walk(app):
+            if node.getRoleName() == "push button":
+                action = node.queryAction()
+                for i in range(action.nActions):
+                    print("%s|%s|%s" % (node.name, action.getName(i), action.getKeyBinding(i)))
+"""
+
+    def start_accessibility_bus(self):
+        desktop = self.desktop
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               env=desktop.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, preexec_fn=die_with_us)
+        desktop.programs.append(bus)
+        address = bus.stdout.readline().decode().strip()
+        self.assertTrue(address, "the session bus did not start")
+        env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                    env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, preexec_fn=die_with_us)
+        desktop.programs.append(launcher)
+        # Asked to end, the launcher also stops the accessibility bus it started; killed, it
+        # would leave that bus running.
+        self.addCleanup(lambda: launcher.poll() is not None or (
+            launcher.terminate(), launcher.wait(timeout=TIMEOUT)))
+        wait_for(lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], env=env, capture_output=True).returncode == 0,
+            "the accessibility bus")
+        return env
+
+    def test_each_button_press_action_names_its_access_key(self):
+        env = self.start_accessibility_bus()
+        self.launch(env=env)
+
+        def buttons():
+            done = subprocess.run([self.PROBE_PYTHON, "-c", self.PROBE], env=env,
+                                  capture_output=True, text=True, timeout=TIMEOUT)
+            rows = [line.split("|") for line in done.stdout.splitlines()]
+            return rows if len({row[0] for row in rows}) == 4 else None
+        actions = {(name, action): binding for name, action, binding in
+                   wait_for(buttons, "the four buttons over AT-SPI")}
+        self.assertEqual({name: actions.get((name, "Press")) for name, _ in actions},
+                         {"Encrypt": "Alt+E", "Decode": "Alt+D", "Help": "Alt+H",
+                          "About...": "Alt+A"})
 
 
 def main():

@@ -26,7 +26,8 @@ void check_bytes(std::string_view bytes) {
 }
 
 void check_entry(const QString& entered) {
-    const std::string bytes = display_to_bytes(entered);
+    // An entry is composed before it meets the code page.
+    const std::string bytes = display_to_bytes(entered.normalized(QString::NormalizationForm_C));
     require(display_to_bytes(bytes_to_display(bytes)) == bytes);
     const QString once = normalise_entry(entered);
     require(normalise_entry(once) == once);

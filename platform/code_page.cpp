@@ -117,10 +117,10 @@ void append_display_bytes(std::string& bytes, QStringView text) {
         }
         const char16_t c = in[i];
         const bool pair_follows = i + 1 < n;
-        if (c == u'\r') {
-            // CR LF is one break, made when its LF comes.
-            if (!(pair_follows && in[i + 1] == u'\n')) out[written++] = '\r';
-        } else if (QChar::isHighSurrogate(c)) {
+        if (c == u'\r' && pair_follows && in[i + 1] == u'\n') {
+            continue;  // CR LF is one break, made when its LF comes; a lone CR is one too
+        }
+        if (QChar::isHighSurrogate(c)) {
             out[written++] = static_cast<char>(unmapped);  // one character outside the plane
             if (pair_follows && QChar::isLowSurrogate(in[i + 1])) ++i;
         } else {
@@ -144,5 +144,12 @@ std::string display_to_bytes(QStringView text) {
 }
 
 QString normalise_entry(QStringView text, char16_t shown_break) {
-    return bytes_to_display(display_to_bytes(text), LineBreaks::crlf, shown_break);
+    // Composed first, so that a letter and an accent the code page holds as one are one. Below
+    // U+0300 every text is composed already, and long pastes are mostly such.
+    const bool composable =
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x300; });
+    const std::string bytes =
+        composable ? display_to_bytes(text.toString().normalized(QString::NormalizationForm_C))
+                   : display_to_bytes(text);
+    return bytes_to_display(bytes, LineBreaks::crlf, shown_break);
 }

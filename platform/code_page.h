@@ -21,13 +21,15 @@ enum class LineBreaks {
 QString bytes_to_display(std::string_view bytes, LineBreaks breaks = LineBreaks::crlf,
                          char16_t shown_break = u'\n');
 
-// The bytes that a shown, typed or pasted text stands for: a line break becomes CR LF, and a
-// character the code page cannot hold becomes "?".
+// The bytes that a shown, typed or pasted text stands for: a line break (CR LF, LF, a lone CR,
+// or a line or paragraph separator) becomes CR LF, and a character the code page cannot hold
+// becomes "?".
 std::string display_to_bytes(QStringView text);
 
 // The same, appended to bytes: a long text can be read piece by piece.
 void append_display_bytes(std::string& bytes, QStringView text);
 
-// What a typed or pasted text shows once it has entered a text control: the characters of the
-// bytes it stands for, each line break as shown_break.
+// What a typed, pasted or dropped text shows once it has entered a text control: composed
+// (Unicode NFC), then the characters of the bytes it stands for, each line break as
+// shown_break.
 QString normalise_entry(QStringView text, char16_t shown_break = u'\n');

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
+#include <QWindow>
 
 #include "platform/exception.h"
 #include "platform/fonts.h"
@@ -22,6 +22,24 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
     if (auto* form = qobject_cast<TForm*>(object))
         return new QAccessibleWidget(form, QAccessible::Window);
     return nullptr;
+}
+
+// Labels size themselves to their text. The font at hand may be wider than the one the
+// description was laid out in: a label that would then run past the inside of its container is
+// condensed until it stands inside with the room the description leaves there.
+void fit_label(TLabel* label) {
+    constexpr int room = 3;
+    constexpr int narrowest = 60;  // percent of the font's natural width
+    const QWidget* parent = label->parentWidget();
+    if (!parent) return;
+    const int available = parent->contentsRect().right() - room - label->x() + 1;
+    QFont font = label->font();
+    int stretch = font.stretch() > 0 ? font.stretch() : 100;
+    while (label->sizeHint().width() > available && stretch > narrowest) {
+        font.setStretch(--stretch);
+        label->setFont(font);
+    }
+    label->resize(label->sizeHint().width(), label->height());
 }
 
 }  // namespace
@@ -45,13 +63,12 @@ void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
         if (button->isDefault()) default_button_ = button;
         button->installEventFilter(this);
 
-        // Our own access letters: Qt's would move the focus and click late.
-        button->setShortcut(QKeySequence());
+        // The button keeps Qt's access key, Alt and its letter, which assistive technology
+        // tells as the key of its press action; the form answers it (eventFilter). Shift does
+        // not matter to an access key.
         const QChar letter = button->AccessLetter();
-        if (!letter.isNull()) {
-            auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(letter.unicode())), this);
-            connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
-        }
+        if (!letter.isNull())
+            button->grabShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key(letter.unicode())));
     }
     ApplyWindowSettings();
     connect(qApp, &QApplication::focusChanged, this,
@@ -61,8 +78,7 @@ void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
 void TForm::ApplyWindowSettings() {
     apply_font(this);
     for (QWidget* child : findChildren<QWidget*>()) apply_font(child);
-    for (TLabel* label : findChildren<TLabel*>())
-        label->resize(label->sizeHint().width(), label->height());
+    for (TLabel* label : findChildren<TLabel*>()) fit_label(label);
 
     const QVariant color = property("Color");
     if (color.isValid()) {
@@ -93,13 +109,20 @@ void TForm::ApplyWindowSettings() {
         resize(outer);
 }
 
+QRect TForm::centred(QSize size) const {
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, desktop);
+}
+
 void TForm::showEvent(QShowEvent* event) {
     // As it first opens: a window shown again stays where the user put it, with its focus.
     if (!opened_) {
         opened_ = true;
         if (property("Position").toString() == QLatin1String("poDesktopCenter")) {
-            const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop));
+            // The inner area first; the whole window once the desktop tells its frame, which it
+            // adds only when it shows the window.
+            setGeometry(centred(size()));
+            if (QWindow* window = windowHandle()) window->installEventFilter(this);
         }
         // The first control of the tab order holds the focus when the window opens.
         if (!focusWidget()) {
@@ -125,8 +148,28 @@ bool TForm::PressAccessLetter(QChar letter) {
     return false;
 }
 
+// Once the window is framed, it is centred again with the frame the desktop then tells. A
+// button's access key presses it at once: Qt's own answer would move the focus and click late.
 // A letter alone, while a button has the focus, presses the button it is the access letter of.
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    // A desktop tells the frame once it has framed the window, which may be only after the
+    // window first shows or takes the focus; one that never frames it leaves the inner area
+    // centred.
+    const bool shown = event->type() == QEvent::Expose || event->type() == QEvent::FocusIn;
+    if (watched == windowHandle() && shown && !windowHandle()->frameMargins().isNull()) {
+        watched->removeEventFilter(this);
+        const QMargins frame = windowHandle()->frameMargins();
+        const QRect outer = centred(size().grownBy(frame));
+        setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
+        return false;
+    }
+    if (event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<TButton*>(watched);
+        if (button && button->isEnabled() && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         const bool alone = (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;

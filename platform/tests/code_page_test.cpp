@@ -26,6 +26,7 @@ void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 std::string byte(unsigned b) {
@@ -224,11 +225,13 @@ TEST(CodePage, PastedTextReadsBackAsBytes) {
         {u"a\nb\r\nc\u2028d\u2029e", "a\r\nb\r\nc\r\nd\r\ne"},
         {u"\n\n", "\r\n\r\n"},
         {u"\r\n\n", "\r\n\r\n"},
-        // A CR not followed by LF is a control character, not a break.
-        {u"\r", "\r"},
-        {u"\n\r", "\r\n\r"},
-        {u"\r\r\n", "\r\r\n"},
-        {u"\r\u2028", "\r\r\n"},
+        // A lone CR, as old Mac files break lines, is a break too.
+        {u"\r", "\r\n"},
+        {u"a\rb", "a\r\nb"},
+        {u"\n\r", "\r\n\r\n"},
+        {u"\r\r\n", "\r\n\r\n"},
+        {u"\r\r", "\r\n\r\n"},
+        {u"\r\u2028", "\r\n\r\n"},
         // Stand-ins and the control characters they picture are the same bytes.
         {u"\u240D\u240A", "\r\n"},
         {u"\u240D\n", "\r\r\n"},
@@ -243,7 +246,7 @@ TEST(CodePage, PastedTextReadsBackAsBytes) {
     }
 
     for (unsigned b = 0; b < 0x20; ++b) {
-        if (b == '\n') continue;
+        if (b == '\n' || b == '\r') continue;
         EXPECT_EQ(display_to_bytes(unit(b)), byte(b)) << "U+" << b;
     }
     for (unsigned b : undefined_bytes) EXPECT_EQ(display_to_bytes(unit(b)), byte(b)) << "U+" << b;
@@ -292,7 +295,7 @@ TEST(CodePage, EveryCodeUnitReadsBackAsItsByteOrQuestionMark) {
     for (unsigned u = 0; u < 0x10000; ++u) {
         const auto c = static_cast<char16_t>(u);
         std::string want;
-        if (c == u'\n' || c == 0x2028 || c == 0x2029)
+        if (c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029)
             want = "\r\n";
         else if (const auto it = byte_of.find(c); it != byte_of.end())
             want = byte(it->second);
@@ -311,27 +314,41 @@ TEST(CodePage, NormaliseEntry) {
     struct Case {
         std::u16string_view text;
         std::u16string_view normalised;
+        std::string bytes;
     };
     const std::vector<Case> cases = {
-        {u"", u""},
-        {u"plain", u"plain"},
-        {u"a\r\nb\u2028c\u2029d\ne", u"a\nb\nc\nd\ne"},
-        {u"\r", u"\u240D"},
-        {u"\r\r\n\n\r", u"\u240D\n\n\u240D"},
-        {u"\t\0\u007F"sv, u"\u2409\u2400\u2421"},
-        {u"\u00AD\u0081", u"\u2010\u2422"},
-        {u"\u0101\U0001F600\xD800", u"???"},
-        {u"\u240D\n", u"\u240D\n"},
-        {u"Café €5 “ok”", u"Café €5 “ok”"},
+        {u"", u"", ""},
+        {u"plain", u"plain", "plain"},
+        {u"a\r\nb\u2028c\u2029d\ne", u"a\nb\nc\nd\ne", "a\r\nb\r\nc\r\nd\r\ne"},
+        // Every form of line break, lone CR included, becomes CR LF.
+        {u"\r", u"\n", "\r\n"},
+        {u"\r\r\n\n\r", u"\n\n\n\n", "\r\n\r\n\r\n\r\n"},
+        {u"\t\0\u007F"sv, u"\u2409\u2400\u2421", "\t\0\x7F"s},
+        {u"\u00AD\u0081", u"\u2010\u2422", "\xAD\x81"},
+        {u"\u0101\U0001F600\xD800", u"???", "???"},
+        {u"\u240D\n", u"\u240D\n", "\r\r\n"},
+        {u"Café €5 “ok”", u"Café €5 “ok”",
+         "Caf\xE9 \x80"
+         "5 \x93ok\x94"},
+        // Composed before the code page: decomposed accents as some programs copy them.
+        {u"cafe\u0301", u"café", "caf\xE9"},
+        {u"A\u030A o\u0308 C\u0327", u"Å ö Ç", "\xC5 \xF6 \xC7"},
+        {u"\u212B", u"Å", "\xC5"},  // the Angstrom sign is the letter
+        // Still outside the code page once composed: "?" as before, one for each character.
+        {u"q\u0301", u"q?", "q?"},
+        {u"e\u0302\u0301", u"?", "?"},
+        {u"\u2126", u"?", "?"},     // the Ohm sign composes to Greek Omega
+        {u"\u0301e", u"?e", "?e"},  // an accent before its letter stays alone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(u16(c.text)));
         const QString once = normalise_entry(c.text);
         EXPECT_EQ(once, u16(c.normalised));
         EXPECT_EQ(normalise_entry(once), once);
-        // Normalising changes how the text looks, never the bytes it stands for.
-        EXPECT_EQ(display_to_bytes(once), display_to_bytes(c.text));
+        EXPECT_EQ(display_to_bytes(once), c.bytes);
     }
+    // A pane shows its breaks as it likes.
+    EXPECT_EQ(normalise_entry(u"a\rb\r\nc", u'\u2028'), u16(u"a\u2028b\u2028c"));
 }
 
 }  // namespace
