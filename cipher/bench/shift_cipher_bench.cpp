@@ -3,6 +3,7 @@
 // Ratio = plain loop time / cipher time, so 1.0 means as fast as the plain loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -66,20 +67,28 @@ void BM_Transform(benchmark::State& state) {
                             static_cast<std::int64_t>(n));
 }
 
-#define VELANTRIX_SIZES Arg(4 << 10)->Arg(1 << 20)->Arg(16 << 20)->UseRealTime()
+// Load elsewhere on the machine only ever adds time, so the fastest repetition is the figure
+// that holds from run to run; the median is printed beside it.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+#define VELANTRIX_SIZES \
+    Arg(4 << 10)->Arg(1 << 20)->Arg(16 << 20)->UseRealTime()->ComputeStatistics("min", fastest)
 BENCHMARK(BM_Transform<plain_encrypt>)->Name("PlainLoop")->VELANTRIX_SIZES;
 BENCHMARK(BM_Transform<encrypt_text>)->Name("Encrypt")->VELANTRIX_SIZES;
 BENCHMARK(BM_Transform<decode_text>)->Name("Decode")->VELANTRIX_SIZES;
 #undef VELANTRIX_SIZES
 
-// Keeps the median (or the single run) time per iteration of each benchmark and size.
+// Keeps the fastest repetition's (or the single run's) time per iteration of each benchmark and
+// size.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (single || median)) {
+            const bool min = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (!run.error_occurred && (single || min)) {
                 times_[run.run_name.function_name][std::stol(run.run_name.args)] =
                     run.GetAdjustedRealTime();
             }
@@ -125,8 +134,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "encrypt_text and the plain loop disagree\n");
         return 1;
     }
-    // Medians of several repetitions, run in shuffled order so that a burst of load elsewhere
-    // falls on all three alike, unless the command line says otherwise.
+    // Several repetitions, run in shuffled order so that a burst of load elsewhere falls on all
+    // three alike, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=9";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
