@@ -21,8 +21,8 @@ constexpr bool is_valid_key(std::int32_t key) {
     return key >= min_key() && key <= max_key();
 }
 
-// Added to the key at odd (first, third, ...) and even 1-based positions. They are 128 apart,
-// which keeps the byte loop a single vectorised add (see shift_cipher.cpp).
+// Added to the key at odd (first, third, ...) and even 1-based positions. Every cipher text
+// made so far depends on these two values: they never change.
 inline constexpr std::uint8_t odd_position_addend = 0x35;
 inline constexpr std::uint8_t even_position_addend = 0xB5;
 
@@ -32,11 +32,6 @@ constexpr std::uint8_t position_shift(std::int32_t key, std::size_t position) {
     const std::uint8_t addend = position % 2 == 1 ? odd_position_addend : even_position_addend;
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(key) + addend);
 }
-
-// Core byte loop: out[i] = in[i] + shift (encrypt) or in[i] - shift (decode), mod 256, where
-// in[0] is position 1. out may equal in; otherwise the ranges must not overlap.
-void shift_bytes(const unsigned char* in, unsigned char* out, std::size_t n, std::int32_t key,
-                 bool decode);
 
 // A new text of the same length; the caller's text is only read. The key is expected to satisfy
 // is_valid_key(); any other key simply acts through its low 8 bits.

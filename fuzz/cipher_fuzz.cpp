@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The cipher undoes itself both ways for any text and any valid key, keeps the length, and its
-// vectorised byte loop agrees with the shift defined byte by byte.
+// byte loop agrees with the shift defined byte by byte, with the addends every release has used.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto in = static_cast<unsigned char>(text[i]);
-        const std::uint8_t shift = position_shift(key, i + 1);
+        const auto addend = static_cast<std::uint32_t>(i % 2 == 0 ? 0x35 : 0xB5);
+        const auto shift = static_cast<std::uint8_t>(static_cast<std::uint32_t>(key) + addend);
         require(static_cast<unsigned char>(cipher[i]) == static_cast<std::uint8_t>(in + shift));
         require(static_cast<unsigned char>(plain[i]) == static_cast<std::uint8_t>(in - shift));
     }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Throughput of the cipher next to memcpy of the same bytes, ending with a table of ratios.
-// Ratio = memcpy time / cipher time, so 1.0 means as fast as copying.
+// Throughput of encrypt_text and decode_text next to a plain loop that shifts 32-byte blocks into
+// a string sized once, built in this file with the same flags and measured in the same run.
+// Ratio = plain loop time / cipher time, so 1.0 means as fast as the plain loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -26,89 +27,69 @@ std::string random_text(std::size_t n) {
     return text;
 }
 
-void set_bytes(benchmark::State& state, std::size_t n) {
+// The reference: the shift pattern of one block, added block by block, the rest byte by byte.
+void plain_loop(const unsigned char* __restrict in, unsigned char* __restrict out, std::size_t n,
+                std::uint8_t odd, std::uint8_t even) {
+    constexpr std::size_t block = 32;
+    unsigned char pattern[block];
+    for (std::size_t j = 0; j < block; ++j) pattern[j] = j % 2 == 0 ? odd : even;
+    std::size_t i = 0;
+    for (; i + block <= n; i += block) {
+        for (std::size_t j = 0; j < block; ++j) {
+            out[i + j] = static_cast<unsigned char>(in[i + j] + pattern[j]);
+        }
+    }
+    for (; i < n; ++i) out[i] = static_cast<unsigned char>(in[i] + (i % 2 == 0 ? odd : even));
+}
+
+std::string plain_encrypt(std::string_view text, std::int32_t key) {
+    std::string out;
+    const std::size_t n = text.size();
+    out.resize_and_overwrite(n, [&](char* bytes, std::size_t /*capacity*/) {
+        plain_loop(reinterpret_cast<const unsigned char*>(text.data()),
+                   reinterpret_cast<unsigned char*>(bytes), n, position_shift(key, 1),
+                   position_shift(key, 2));
+        return n;
+    });
+    return out;
+}
+
+// Each one makes a new text from one the caller keeps, as the window calls the cipher.
+template <std::string (*Transform)(std::string_view, std::int32_t)>
+void BM_Transform(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string src = random_text(n);
+    for (auto _ : state) {
+        std::string out = Transform(src, kKey);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(n));
 }
 
-// Both buffers exist and are touched before timing, so only the byte loop is measured.
-void BM_ShiftBytes(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string src = random_text(n);
-    std::vector<unsigned char> out(n, 1);
-    const auto* in = reinterpret_cast<const unsigned char*>(src.data());
-    for (auto _ : state) {
-        shift_bytes(in, out.data(), n, kKey, false);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    set_bytes(state, n);
+// Load elsewhere on the machine only ever adds time, so the fastest repetition is the figure
+// that holds from run to run; the median is printed beside it.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
 }
 
-void BM_MemcpyBuffers(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string src = random_text(n);
-    std::vector<unsigned char> out(n, 1);
-    for (auto _ : state) {
-        std::memcpy(out.data(), src.data(), n);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    set_bytes(state, n);
-}
-
-// As the window calls it: a new text from one the caller keeps.
-void BM_EncryptText(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string src = random_text(n);
-    for (auto _ : state) {
-        std::string out = encrypt_text(src, kKey);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    set_bytes(state, n);
-}
-
-void BM_DecodeText(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string src = random_text(n);
-    for (auto _ : state) {
-        std::string out = decode_text(src, kKey);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    set_bytes(state, n);
-}
-
-// The same allocation path as the cipher's result: one std::string built from a
-// forward range of known length, then filled once (here by memcpy).
-void BM_CopyToNewString(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string src = random_text(n);
-    for (auto _ : state) {
-        std::string out(src.begin(), src.end());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    set_bytes(state, n);
-}
-
-#define VELANTRIX_SIZES Arg(4 << 10)->Arg(1 << 20)->Arg(16 << 20)->UseRealTime()
-BENCHMARK(BM_ShiftBytes)->VELANTRIX_SIZES;
-BENCHMARK(BM_MemcpyBuffers)->VELANTRIX_SIZES;
-BENCHMARK(BM_EncryptText)->VELANTRIX_SIZES;
-BENCHMARK(BM_DecodeText)->VELANTRIX_SIZES;
-BENCHMARK(BM_CopyToNewString)->VELANTRIX_SIZES;
+#define VELANTRIX_SIZES \
+    Arg(4 << 10)->Arg(1 << 20)->Arg(16 << 20)->UseRealTime()->ComputeStatistics("min", fastest)
+BENCHMARK(BM_Transform<plain_encrypt>)->Name("PlainLoop")->VELANTRIX_SIZES;
+BENCHMARK(BM_Transform<encrypt_text>)->Name("Encrypt")->VELANTRIX_SIZES;
+BENCHMARK(BM_Transform<decode_text>)->Name("Decode")->VELANTRIX_SIZES;
 #undef VELANTRIX_SIZES
 
-// Keeps the median (or the single run) time per iteration of each benchmark and size.
+// Keeps the fastest repetition's (or the single run's) time per iteration of each benchmark and
+// size.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (single || median)) {
+            const bool min = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (!run.error_occurred && (single || min)) {
                 times_[run.run_name.function_name][std::stol(run.run_name.args)] =
                     run.GetAdjustedRealTime();
             }
@@ -117,14 +98,10 @@ public:
     }
 
     void PrintRatios() const {
-        std::printf("\n%-10s | %-13s | %-14s | %-13s\n", "size", "loop/memcpy", "encrypt/memcpy",
-                    "decode/memcpy");
-        for (const auto& [size, loop] : row("BM_ShiftBytes")) {
-            const double memcpy_buffers = time("BM_MemcpyBuffers", size);
-            const double memcpy_string = time("BM_CopyToNewString", size);
-            std::printf("%-10s | %13.3f | %14.3f | %13.3f\n", label(size).c_str(),
-                        memcpy_buffers / loop, memcpy_string / time("BM_EncryptText", size),
-                        memcpy_string / time("BM_DecodeText", size));
+        std::printf("\n%-10s | %-17s | %-16s\n", "size", "encrypt/plain loop", "decode/plain loop");
+        for (const auto& [size, plain] : row("PlainLoop")) {
+            std::printf("%-10s | %18.3f | %16.3f\n", label(size).c_str(),
+                        plain / time("Encrypt", size), plain / time("Decode", size));
         }
     }
 
@@ -152,10 +129,18 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Medians of several repetitions unless the command line says otherwise.
+    // The figures compare like with like only if both make the same bytes.
+    const std::string probe = random_text(1000);
+    if (encrypt_text(probe, kKey) != plain_encrypt(probe, kKey)) {
+        std::fprintf(stderr, "encrypt_text and the plain loop disagree\n");
+        return 1;
+    }
+    // Several repetitions, run in shuffled order so that a burst of load elsewhere falls on all
+    // three alike, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
-    std::string reps = "--benchmark_repetitions=5";
+    std::string reps = "--benchmark_repetitions=9";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string shuffled = "--benchmark_enable_random_interleaving=true";
     bool has_reps = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]).starts_with("--benchmark_repetitions")) has_reps = true;
@@ -163,6 +148,7 @@ int main(int argc, char** argv) {
     if (!has_reps) {
         args.push_back(reps.data());
         args.push_back(aggregates.data());
+        args.push_back(shuffled.data());
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

@@ -19,9 +19,14 @@ namespace {
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
+// The addends every release has shipped with. Written here, not read from the code: a cipher text
+// made by any release must decode with every later one.
+constexpr int kOddAddend = 0x35;
+constexpr int kEvenAddend = 0xB5;
+
 // Reference shift, written from the definition with plain int arithmetic.
 int ref_shift(std::int64_t key, std::size_t position) {
-    const int addend = position % 2 == 1 ? odd_position_addend : even_position_addend;
+    const int addend = position % 2 == 1 ? kOddAddend : kEvenAddend;
     const auto key_mod = static_cast<int>(((key % 256) + 256) % 256);
     return (key_mod + addend) % 256;
 }
@@ -63,6 +68,64 @@ std::string all_bytes_at_both_parities() {
     return text;
 }
 
+// Bytes from a text of two-digit hex numbers such as "78 F9", and back, for readable failures.
+std::string from_hex(std::string_view digits) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 3) {
+        bytes.push_back(
+            static_cast<char>(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string to_hex(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!text.empty()) text.push_back(' ');
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 15]);
+    }
+    return text;
+}
+
+// all_bytes_at_both_parities() under key 2: every odd position shifted by 0x37, every even one by
+// 0xB7.
+constexpr std::string_view kEveryByteUnderKey2 =
+    "37 B7 38 B8 39 B9 3A BA 3B BB 3C BC 3D BD 3E BE 3F BF 40 C0 41 C1 42 C2 43 C3 44 C4 45 C5 46 "
+    "C6 "
+    "47 C7 48 C8 49 C9 4A CA 4B CB 4C CC 4D CD 4E CE 4F CF 50 D0 51 D1 52 D2 53 D3 54 D4 55 D5 56 "
+    "D6 "
+    "57 D7 58 D8 59 D9 5A DA 5B DB 5C DC 5D DD 5E DE 5F DF 60 E0 61 E1 62 E2 63 E3 64 E4 65 E5 66 "
+    "E6 "
+    "67 E7 68 E8 69 E9 6A EA 6B EB 6C EC 6D ED 6E EE 6F EF 70 F0 71 F1 72 F2 73 F3 74 F4 75 F5 76 "
+    "F6 "
+    "77 F7 78 F8 79 F9 7A FA 7B FB 7C FC 7D FD 7E FE 7F FF 80 00 81 01 82 02 83 03 84 04 85 05 86 "
+    "06 "
+    "87 07 88 08 89 09 8A 0A 8B 0B 8C 0C 8D 0D 8E 0E 8F 0F 90 10 91 11 92 12 93 13 94 14 95 15 96 "
+    "16 "
+    "97 17 98 18 99 19 9A 1A 9B 1B 9C 1C 9D 1D 9E 1E 9F 1F A0 20 A1 21 A2 22 A3 23 A4 24 A5 25 A6 "
+    "26 "
+    "A7 27 A8 28 A9 29 AA 2A AB 2B AC 2C AD 2D AE 2E AF 2F B0 30 B1 31 B2 32 B3 33 B4 34 B5 35 B6 "
+    "36 "
+    "B7 37 B8 38 B9 39 BA 3A BB 3B BC 3C BD 3D BE 3E BF 3F C0 40 C1 41 C2 42 C3 43 C4 44 C5 45 C6 "
+    "46 "
+    "C7 47 C8 48 C9 49 CA 4A CB 4B CC 4C CD 4D CE 4E CF 4F D0 50 D1 51 D2 52 D3 53 D4 54 D5 55 D6 "
+    "56 "
+    "D7 57 D8 58 D9 59 DA 5A DB 5B DC 5C DD 5D DE 5E DF 5F E0 60 E1 61 E2 62 E3 63 E4 64 E5 65 E6 "
+    "66 "
+    "E7 67 E8 68 E9 69 EA 6A EB 6B EC 6C ED 6D EE 6E EF 6F F0 70 F1 71 F2 72 F3 73 F4 74 F5 75 F6 "
+    "76 "
+    "F7 77 F8 78 F9 79 FA 7A FB 7B FC 7C FD 7D FE 7E FF 7F 00 80 01 81 02 82 03 83 04 84 05 85 06 "
+    "86 "
+    "07 87 08 88 09 89 0A 8A 0B 8B 0C 8C 0D 8D 0E 8E 0F 8F 10 90 11 91 12 92 13 93 14 94 15 95 16 "
+    "96 "
+    "17 97 18 98 19 99 1A 9A 1B 9B 1C 9C 1D 9D 1E 9E 1F 9F 20 A0 21 A1 22 A2 23 A3 24 A4 25 A5 26 "
+    "A6 "
+    "27 A7 28 A8 29 A9 2A AA 2B AB 2C AC 2D AD 2E AE 2F AF 30 B0 31 B1 32 B2 33 B3 34 B4 35 B5 36 "
+    "B6";
+
 std::optional<std::int32_t> valid_key_with_shift(int shift, std::size_t position) {
     for (std::int32_t key = min_key(); key <= max_key(); ++key) {
         if (ref_shift(key, position) == shift) return key;
@@ -84,6 +147,37 @@ TEST(KeyRange, AcceptsExactlyTwoThroughTenTwentyFour) {
                           {1024, true},       {1025, false}, {1026, false}, {kInt32Max, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(is_valid_key(c.key), c.valid) << "key " << c.key;
+    }
+}
+
+// Cipher texts worked out by hand from the rule, (key + 0x35) mod 256 at odd positions and
+// (key + 0xB5) mod 256 at even ones: the format's promise, so these rows never change.
+TEST(ShiftCipher, KnownAnswers) {
+    struct Case {
+        const char* name;
+        std::int32_t key;
+        std::string plain;
+        std::string cipher;
+    };
+    const Case cases[] = {
+        {"one byte, at an odd position", 2, "A", from_hex("78")},
+        {"smallest key", 2, "AB", from_hex("78 F9")},
+        {"largest key, wrapping past 255", 1024, from_hex("FF 00"), from_hex("34 B5")},
+        {"odd key", 3, "AB", from_hex("79 FA")},
+        {"even key", 300, "AB", from_hex("A2 23")},
+        {"203 + 0x35 = 256: odd positions unchanged", 203, "ABCD", from_hex("41 C2 43 C4")},
+        {"256 above that, the same", 459, "ABCD", from_hex("41 C2 43 C4")},
+        {"75 + 0xB5 = 256: even positions unchanged", 75, "ABCD", from_hex("C1 42 C3 44")},
+        {"the default key", 7, "Hello, World!", from_hex("84 21 A8 28 AB E8 5C 13 AB 2E A8 20 5D")},
+        {"positions run on across a line break", 1024, "ab\r\ncd", from_hex("96 17 42 BF 98 19")},
+        {"zero bytes", 1000, std::string(3, '\0'), from_hex("1D 9D 1D")},
+        {"every byte at an odd and at an even position", 2, all_bytes_at_both_parities(),
+         from_hex(kEveryByteUnderKey2)},
+        {"empty", 1024, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(to_hex(encrypt_text(c.plain, c.key)), to_hex(c.cipher)) << c.name;
+        EXPECT_EQ(to_hex(decode_text(c.cipher, c.key)), to_hex(c.plain)) << c.name;
     }
 }
 
@@ -179,36 +273,6 @@ TEST(ShiftCipher, WrapsAroundAtTheByteEdges) {
     }
 }
 
-TEST(ShiftCipher, ShortTextsUseOddThenEvenShift) {
-    for (const std::int32_t key : {2, 3, 255, 256, 257, 1024}) {
-        const std::string one = encrypt_text("A", key);
-        ASSERT_EQ(one.size(), 1U);
-        EXPECT_EQ(byte_at(one, 0), ('A' + ref_shift(key, 1)) % 256) << "key " << key;
-
-        const std::string three = encrypt_text("AAA", key);
-        ASSERT_EQ(three.size(), 3U);
-        EXPECT_EQ(byte_at(three, 0), ('A' + ref_shift(key, 1)) % 256) << "key " << key;
-        EXPECT_EQ(byte_at(three, 1), ('A' + ref_shift(key, 2)) % 256) << "key " << key;
-        EXPECT_EQ(byte_at(three, 2), byte_at(three, 0)) << "key " << key;
-        EXPECT_NE(byte_at(three, 0), byte_at(three, 1)) << "key " << key;
-
-        EXPECT_EQ(decode_text(one, key), "A");
-        EXPECT_EQ(decode_text(three, key), "AAA");
-    }
-}
-
-TEST(ShiftCipher, PositionsRunOnAcrossLineBreaks) {
-    // Ends of lines are ordinary bytes: counting does not restart after them.
-    for (const std::string_view text : {"A\r\nB", "AB\r\nCD", "A\nB\nC", "\r\n\r\n\r", "x\r\n"}) {
-        for (const std::int32_t key : {2, 300, 1024}) {
-            EXPECT_EQ(encrypt_text(text, key), ref_transform(text, key, false))
-                << "key " << key << " text of length " << text.size();
-            EXPECT_EQ(decode_text(text, key), ref_transform(text, key, true))
-                << "key " << key << " text of length " << text.size();
-        }
-    }
-}
-
 TEST(ShiftCipher, ZeroShiftLeavesThatParityUnchanged) {
     const std::string text = random_text(1001, 5);
     for (const std::size_t position : {1U, 2U}) {
@@ -288,36 +352,6 @@ TEST(ShiftCipher, MatchesReferenceOnAssortedLengths) {
         }
     }
     EXPECT_EQ(buffer, original);
-}
-
-TEST(ShiftBytes, MatchesReferenceWithoutTouchingBytesPastTheEnd) {
-    constexpr unsigned char kGuard = 0xA5;
-    constexpr std::size_t kGuardSize = 64;
-    const std::string buffer = random_text(4097 + 3, 13);
-    for (const std::size_t n : assorted_lengths()) {
-        for (std::size_t offset = 0; offset < 4; ++offset) {
-            const std::string_view text = std::string_view(buffer).substr(offset, n);
-            const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-            for (const bool decode : {false, true}) {
-                const std::int32_t key = decode ? 999 : 2;
-                const std::string want = ref_transform(text, key, decode);
-
-                std::vector<unsigned char> out(n + kGuardSize, kGuard);
-                shift_bytes(in, out.data(), n, key, decode);
-                ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)),
-                          want)
-                    << "length " << n << " offset " << offset << " decode " << decode;
-                for (std::size_t i = n; i < out.size(); ++i) {
-                    ASSERT_EQ(out[i], kGuard) << "length " << n << " wrote index " << i;
-                }
-
-                std::string in_place(text);
-                auto* p = reinterpret_cast<unsigned char*>(in_place.data());
-                shift_bytes(p, p, n, key, decode);
-                ASSERT_EQ(in_place, want) << "in place, length " << n << " decode " << decode;
-            }
-        }
-    }
 }
 
 }  // namespace

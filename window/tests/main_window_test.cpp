@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Drives the real main window, headless, with real key and mouse events.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGlyphRun>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRawFont>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +30,28 @@
 using namespace std::string_literals;
 
 namespace {
+
+// What Help and About show, letter for letter; "encript" and "if correct" are the program's own.
+const std::string help_shown =
+    "To encript, put some text in the first field,\n"
+    "enter the key number (integer value between\n"
+    "2 and 1024) and press the ENCRYPT button. Then\n"
+    "check if the result if correct by performing\n"
+    "a decode.\n"
+    "\n"
+    "To decode, put some text in the second field,\n"
+    "then enter the key number and press the DECODE\n"
+    "button.";
+// The web address is a build setting; the rest is fixed.
+const std::string about_shown = "Velantrix\nby Ulkamo\n " VELANTRIX_AUTHOR_WEB_ADDRESS " \n";
+
+// The text a control shows the user: a caption, a label, a group box's title; none for the rest.
+QString caption_of(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title();
+    return {};
+}
 
 std::string all_bytes_at_both_parities() {
     std::string text;
@@ -51,7 +80,7 @@ private slots:
     void init() {
         f->input->SetText("");
         f->output->SetText("");
-        f->key1->SetText(default_key_text);
+        f->key1->SetText("7");
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f));
         f->btn_cifra->setFocus(Qt::TabFocusReason);
@@ -61,7 +90,7 @@ private slots:
         // Checked on a window fresh from its description, before any test touched it.
         QCOMPARE(initial_.input, std::string());
         QCOMPARE(initial_.output, std::string());
-        QCOMPARE(initial_.key, std::string(default_key_text));
+        QCOMPARE(initial_.key, "7");
         QCOMPARE(initial_focus_, "btn_cifra");
         QCOMPARE(f->windowTitle(), QStringLiteral("Velantrix"));
     }
@@ -112,8 +141,7 @@ private slots:
         if (expected == KeyOutcome::not_integer) {
             // The next Encrypt runs with the default key.
             QVERIFY(boxes_during([] { click(f->btn_cifra); }).empty());
-            QCOMPARE(f->output->GetText(),
-                     encrypt_text(plain, std::stoi(std::string(default_key_text))));
+            QCOMPARE(f->output->GetText(), encrypt_text(plain, 7));
         }
 
         prepare();
@@ -143,17 +171,18 @@ private slots:
             click(f->btn_about);
         });
         QCOMPARE(boxes.size(), 2u);
-        QCOMPARE(boxes[0].text.toStdString(), std::string(help_text));
-        QCOMPARE(boxes[1].text.toStdString(), std::string(about_text));
-        QCOMPARE(help_text.size(), 293u);
-        QVERIFY(about_text.starts_with("Velantrix\nby Ulkamo\n "));
-        QVERIFY(about_text.ends_with(" \n"));
+        QCOMPARE(boxes[0].text.toStdString(), help_shown);
+        QCOMPARE(boxes[1].text.toStdString(), about_shown);
         QVERIFY(snapshot() == before);
     }
 
     void window_geometry_is_fixed() {
         QCOMPARE(f->size(), QSize(373, 333));
-        QCOMPARE(f->minimumSize(), f->maximumSize());
+        // What the window asks of the window system, which enforces it; and no resize takes.
+        QCOMPARE(f->windowHandle()->minimumSize(), QSize(373, 333));
+        QCOMPARE(f->windowHandle()->maximumSize(), QSize(373, 333));
+        f->resize(500, 400);
+        QCOMPARE(f->size(), QSize(373, 333));
         QCOMPARE(f->Panel1->geometry(), QRect(6, 6, 361, 321));
         QCOMPARE(f->palette().color(QPalette::Window), QColor(166, 202, 240));
         QVERIFY(f->Panel1->palette().color(QPalette::Window) != QColor(166, 202, 240));
@@ -164,25 +193,54 @@ private slots:
         struct Expected {
             QWidget* control;
             QRect rect;
+            QString caption;
         };
         const std::vector<Expected> controls = {
-            {f->grp, {8, 8, 345, 305}},           {f->btn_cifra, {280, 72, 57, 25}},
-            {f->btn_decifra, {280, 104, 57, 25}}, {f->input, {8, 40, 265, 121}},
-            {f->key1, {280, 40, 57, 21}},         {f->output, {8, 184, 265, 113}},
-            {f->btn_help, {280, 256, 57, 17}},    {f->btn_about, {280, 280, 57, 17}},
+            {f->grp, {8, 8, 345, 305}, " Velantrix by Ulkamo"},
+            {f->btn_cifra, {280, 72, 57, 25}, "&Encrypt"},
+            {f->btn_decifra, {280, 104, 57, 25}, "&Decode"},
+            {f->input, {8, 40, 265, 121}, ""},
+            {f->key1, {280, 40, 57, 21}, ""},
+            {f->output, {8, 184, 265, 113}, ""},
+            {f->btn_help, {280, 256, 57, 17}, "&Help"},
+            {f->btn_about, {280, 280, 57, 17}, "&About..."},
+            // Labels size themselves to their text; their place is fixed.
+            {f->lbl_in, {8, 24, 0, 13}, "Original text or text to encrypt"},
+            {f->lbl_out, {8, 168, 0, 13}, "Encrypted text or text to decode"},
+            {f->lbl_key, {280, 24, 0, 13}, "Key (2-1024)"},
         };
-        for (const auto& [control, rect] : controls) QCOMPARE(control->geometry(), rect);
-        // Labels size themselves to their text; their place is fixed.
-        QCOMPARE(f->lbl_in->pos(), QPoint(8, 24));
-        QCOMPARE(f->lbl_out->pos(), QPoint(8, 168));
-        QCOMPARE(f->lbl_key->pos(), QPoint(280, 24));
-        for (QLabel* label : {f->lbl_in, f->lbl_out, f->lbl_key})
-            QCOMPARE(label->width(), label->sizeHint().width());
+        for (const auto& [control, rect, caption] : controls) {
+            QCOMPARE(caption_of(control), caption);
+            QCOMPARE(control->pos(), rect.topLeft());
+            const bool label = qobject_cast<QLabel*>(control) != nullptr;
+            QCOMPARE(control->width(), label ? control->sizeHint().width() : rect.width());
+            QCOMPARE(control->height(), rect.height());
+        }
 
         QCOMPARE(f->output->font().pixelSize(), 11);
         QCOMPARE(f->input->font().pixelSize(), 11);
         QVERIFY(f->output->fontInfo().fixedPitch());
         QVERIFY(!f->input->fontInfo().fixedPitch());
+    }
+
+    void opens_centred_on_the_screen() {
+        // Checked on the window as it first opened. The offscreen platform has no window manager
+        // to centre it, so this is where the window itself asked to be. Whether the frame counts
+        // or not, the centre lands within a pixel, plus half of any difference between the
+        // frame's opposite sides.
+        const QRect screen = f->screen()->availableGeometry();
+        QCOMPARE(initial_inner_.size(), QSize(373, 333));
+        const QMargins frame(initial_inner_.left() - initial_frame_.left(),
+                             initial_inner_.top() - initial_frame_.top(),
+                             initial_frame_.right() - initial_inner_.right(),
+                             initial_frame_.bottom() - initial_inner_.bottom());
+        const double off_x = initial_inner_.x() + 373 / 2.0 - (screen.x() + screen.width() / 2.0);
+        const double off_y = initial_inner_.y() + 333 / 2.0 - (screen.y() + screen.height() / 2.0);
+        QVERIFY2(std::abs(off_x) <= 1 + std::abs(frame.left() - frame.right()) / 2.0,
+                 qPrintable(QString::number(off_x)));
+        QVERIFY2(std::abs(off_y) <= 1 + std::abs(frame.top() - frame.bottom()) / 2.0,
+                 qPrintable(QString::number(off_y)));
+        QCOMPARE(f->geometry(), initial_inner_);
     }
 
     void focus_order_both_ways_wraps_around() {
@@ -228,12 +286,12 @@ private slots:
         f->btn_help->setFocus(Qt::TabFocusReason);
         auto boxes = boxes_during([] { QTest::keyClick(f->btn_help, Qt::Key_Return); });
         QCOMPARE(boxes.size(), 1u);
-        QCOMPARE(boxes[0].text.toStdString(), std::string(help_text));
+        QCOMPARE(boxes[0].text.toStdString(), help_shown);
 
         f->btn_about->setFocus(Qt::TabFocusReason);
         boxes = boxes_during([] { QTest::keyClick(f->btn_about, Qt::Key_Return); });
         QCOMPARE(boxes.size(), 1u);
-        QCOMPARE(boxes[0].text.toStdString(), std::string(about_text));
+        QCOMPARE(boxes[0].text.toStdString(), about_shown);
     }
 
     void enter_at_start_encrypts_the_empty_pane_silently() {
@@ -253,7 +311,7 @@ private slots:
             QCOMPARE(pane->GetText(), "ab\r\n\r\nc");
             TMemo* other = pane == f->input ? f->output : f->input;
             QCOMPARE(other->GetText(), std::string());
-            QCOMPARE(f->key1->GetText(), std::string(default_key_text));
+            QCOMPARE(f->key1->GetText(), "7");
         }
     }
 
@@ -273,7 +331,7 @@ private slots:
         QCOMPARE(f->input->GetText(), "hello");
 
         const std::vector<std::pair<Qt::Key, std::string_view>> boxes_for = {
-            {Qt::Key_H, help_text}, {Qt::Key_A, about_text}};
+            {Qt::Key_H, help_shown}, {Qt::Key_A, about_shown}};
         for (const auto& [key, text] : boxes_for) {
             f->output->setFocus(Qt::TabFocusReason);
             const Qt::Key pressed = key;
@@ -293,7 +351,7 @@ private slots:
 
         const auto boxes = boxes_during([] { QTest::keyClick(f->btn_cifra, Qt::Key_A); });
         QCOMPARE(boxes.size(), 1u);
-        QCOMPARE(boxes[0].text.toStdString(), std::string(about_text));
+        QCOMPARE(boxes[0].text.toStdString(), about_shown);
 
         // In a pane a letter is a letter.
         f->input->setFocus(Qt::TabFocusReason);
@@ -426,10 +484,18 @@ private slots:
     }
 
     void long_lines_wrap_on_screen_only() {
-        const std::string line(5000, 'w');
-        f->input->SetText(line);
-        QVERIFY(f->input->document()->documentLayout()->documentSize().height() > 1);
-        QCOMPARE(f->input->GetText(), line);
+        // One paragraph, far wider than a pane: it is laid out as several lines, each within the
+        // pane, and the text read back has no break the wrap made.
+        const std::string line(300, 'w');
+        for (TMemo* pane : {f->input, f->output}) {
+            pane->SetText(line);
+            QCOMPARE(pane->blockCount(), 1);
+            QTextLayout* layout = pane->document()->firstBlock().layout();
+            QTRY_VERIFY(layout->lineCount() > 1);
+            for (int i = 0; i < layout->lineCount(); ++i)
+                QVERIFY(layout->lineAt(i).naturalTextWidth() <= pane->viewport()->width());
+            QCOMPARE(pane->GetText(), line);
+        }
         const std::string words = "many words " + std::string(200, 'x') + " and more words";
         f->input->SetText(words);
         QCOMPARE(f->input->GetText(), words);
@@ -438,12 +504,16 @@ private slots:
 public:
     Snapshot initial_;
     QString initial_focus_;
+    QRect initial_inner_;
+    QRect initial_frame_;
 };
 
 int main(int argc, char** argv) {
     if (!start_window()) return 1;
     MainWindowTest test;
     test.initial_ = snapshot();
+    test.initial_inner_ = f->geometry();
+    test.initial_frame_ = f->frameGeometry();
     test.initial_focus_ =
         QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     return QTest::qExec(&test, argc, argv);

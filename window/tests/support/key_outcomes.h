@@ -68,8 +68,8 @@ inline void check_encrypt(KeyOutcome outcome, int key) {
             QCOMPARE(boxes[0].icon, QMessageBox::Critical);
             QVERIFY(readable(boxes[0]));
             // The field was reset before the report showed; the panes are untouched.
-            QCOMPARE(boxes[0].key_text, std::string(default_key_text));
-            QCOMPARE(f->key1->GetText(), std::string(default_key_text));
+            QCOMPARE(boxes[0].key_text, "7");
+            QCOMPARE(f->key1->GetText(), "7");
             QCOMPARE(f->input->GetText(), before.input);
             QCOMPARE(f->output->GetText(), before.output);
             return;
