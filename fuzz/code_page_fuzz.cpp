@@ -32,6 +32,7 @@ void check_entry(const QString& entered) {
     const QString once = normalise_entry(entered);
     require(normalise_entry(once) == once);
     require(display_to_bytes(once) == bytes);
+    require(once == bytes_to_display(bytes));
 }
 
 }  // namespace

@@ -143,13 +143,51 @@ std::string display_to_bytes(QStringView text) {
     return bytes;
 }
 
+namespace {
+
+// What display_to_bytes and then bytes_to_display make of a text, in one pass and one string:
+// a paste can be long.
+QString shown_entry(QStringView text, char16_t shown_break) {
+    const Tables& t = tables();
+    const char16_t* in = text.utf16();
+    const std::size_t n = static_cast<std::size_t>(text.size());
+    QString shown(text.size(), Qt::Uninitialized);  // no character becomes two
+    char16_t* out = reinterpret_cast<char16_t*>(shown.data());
+    std::size_t written = 0;
+    // A CR that came in as a stand-in and is still alone: a stand-in for LF after it makes the
+    // pair, which shows as a break like any other.
+    bool lone_cr = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        const std::uint16_t b = t.byte[c];
+        if (b == line_break_or_surrogate) {
+            if (QChar::isHighSurrogate(c)) {
+                out[written++] = unmapped;  // one character outside the plane
+                if (i + 1 < n && QChar::isLowSurrogate(in[i + 1])) ++i;
+            } else {
+                if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') ++i;
+                out[written++] = shown_break;
+            }
+            lone_cr = false;
+        } else if (b == '\n' && lone_cr) {
+            out[written - 1] = shown_break;
+            lone_cr = false;
+        } else {
+            out[written++] = t.shown[b];
+            lone_cr = b == '\r';
+        }
+    }
+    shown.truncate(static_cast<qsizetype>(written));
+    return shown;
+}
+
+}  // namespace
+
 QString normalise_entry(QStringView text, char16_t shown_break) {
     // Composed first, so that a letter and an accent the code page holds as one are one. Below
     // U+0300 every text is composed already, and long pastes are mostly such.
     const bool composable =
         std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x300; });
-    const std::string bytes =
-        composable ? display_to_bytes(text.toString().normalized(QString::NormalizationForm_C))
-                   : display_to_bytes(text);
-    return bytes_to_display(bytes, LineBreaks::crlf, shown_break);
+    if (!composable) return shown_entry(text, shown_break);
+    return shown_entry(text.toString().normalized(QString::NormalizationForm_C), shown_break);
 }

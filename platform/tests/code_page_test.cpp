@@ -327,6 +327,10 @@ TEST(CodePage, NormaliseEntry) {
         {u"\u00AD\u0081", u"\u2010\u2422", "\xAD\x81"},
         {u"\u0101\U0001F600\xD800", u"???", "???"},
         {u"\u240D\n", u"\u240D\n", "\r\r\n"},
+        // Stand-ins for CR and LF side by side are the bytes of a break, and show as one.
+        {u"\u240D\u240A", u"\n", "\r\n"},
+        {u"\r\u240A", u"\n\u240A", "\r\n\n"},
+        {u"\u240D\u240D\u240A\u240A", u"\u240D\n\u240A", "\r\r\n\n"},
         {u"Café €5 “ok”", u"Café €5 “ok”",
          "Caf\xE9 \x80"
          "5 \x93ok\x94"},
