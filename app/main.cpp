@@ -5,8 +5,9 @@
 
 namespace {
 
-// Nothing of a thrown value of a foreign type is fit to show: it is replaced by an error with an
-// empty message, raised and caught like any of ours, and the user sees an empty error box.
+// Nothing of a thrown value of a foreign type is fit to show: the user gets an error box with an
+// empty message. Raised and caught rather than passed straight on, so that the report is only
+// ever handed an error that was caught.
 void report_foreign_error() {
     try {
         throw Exception("");

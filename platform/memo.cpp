@@ -296,7 +296,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     const qsizetype kept =
         document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
     if (text.size() > max_length - kept) {
-        // The user's own word for the control, not the platform's.
+        // "pane" is the word the user knows this control by.
         ShowMessage("The text is too long to paste: a pane holds at most " +
                     std::to_string(max_length) + " characters.");
         return;

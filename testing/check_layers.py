@@ -6,7 +6,7 @@ include each other round a circle, and a folder may include only the folders bel
     app -> window -> platform -> Qt, window -> cipher
 The cipher's library includes nothing but itself and the standard library, whose headers are
 the lower-case names without a dot or a slash. Tests and benchmarks of a folder sit on top of
-it and may also use testing/.
+it and may also use testing/, what the tests share, which sits on Qt alone.
 usage: check_layers.py REPOSITORY
 """
 import pathlib
@@ -19,6 +19,7 @@ allowed = {
     "platform": set(),
     "window": {"platform", "cipher"},
     "app": {"window", "platform"},
+    "testing": set(),  # Qt alone, so that the tests of every layer can use it
 }
 on_top = {"tests", "bench"}  # subfolders that may also include testing/
 include = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)

@@ -1,4 +1,6 @@
-# Shared compiler settings for every target of the project, also when cipher/ is built alone.
+# Compiler settings for every target of the project, also when cipher/ is built alone: the
+# language standard, the warnings (errors with VELANTRIX_WERROR) and the sanitizers
+# (VELANTRIX_SANITIZE).
 include_guard(GLOBAL)
 
 option(VELANTRIX_WERROR "Treat compiler warnings as errors" OFF)
