@@ -1,9 +1,9 @@
 // An allocator for tests that can be told to fail: it stands in for every form of the global
 // operator new and delete and, outside AddressSanitizer, for malloc, calloc and realloc, which Qt's
-// containers use. A failed operator new throws std::bad_alloc (a nothrow one returns null), a
-// failed malloc returns null, which Qt turns into std::bad_alloc, as it does when memory runs
-// out. Link the test program with failing_allocator; only allocations on the thread that armed
-// it are counted or failed.
+// containers use. A failed operator new throws std::bad_alloc (a nothrow one returns null); a
+// failed malloc of a Qt container returns null, which Qt turns into std::bad_alloc, as it does
+// when memory runs out. Link the test program with failing_allocator; only allocations on the
+// thread that armed it are counted or failed.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,10 @@ public:
         only_that_one  // the nth fails, the ones after it succeed: memory back at once
     };
 
-    // From now on, the nth allocation (counted from 1) on this thread fails.
-    FailingAllocations(std::size_t nth, Mode mode);
+    // From now on, the nth allocation (counted from 1) on this thread fails. With at_least, only
+    // allocations of that many bytes or more are counted and failed: where memory runs out, the
+    // large blocks are the ones that do not fit.
+    FailingAllocations(std::size_t nth, Mode mode, std::size_t at_least = 0);
     // Stops failing; the count stays readable.
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
@@ -26,6 +28,6 @@ public:
     static std::size_t count();
     // Whether an allocation has failed in this scope.
     static bool failed();
-    // Whether malloc is failed too; not under AddressSanitizer, which owns malloc.
+    // Whether Qt containers' malloc is failed too; not under AddressSanitizer, which owns malloc.
     static bool covers_malloc();
 };

@@ -73,12 +73,6 @@ bool aligned_nothrow_new() {
     return p != nullptr;
 }
 
-bool plain_malloc() {
-    void* volatile p = std::malloc(10);
-    std::free(p);
-    return p != nullptr;
-}
-
 bool qt_string() {
     try {
         QString text(1000, u'a');
@@ -98,6 +92,15 @@ TEST(FailingAllocator, FailsTheNthAndThenAsTold) {
     EXPECT_EQ(outcomes(2, Mode::only_that_one, 3, aligned_new), ".x.");
     EXPECT_EQ(outcomes(2, Mode::from_then_on, 3, nothrow_new), ".xx");
     EXPECT_EQ(outcomes(2, Mode::only_that_one, 3, aligned_nothrow_new), ".x.");
+}
+
+TEST(FailingAllocator, CountsOnlyLargeBlocksWhenTold) {
+    const FailingAllocations failing(1, Mode::from_then_on, 1000);
+    EXPECT_TRUE(plain_new());  // 4 bytes
+    char* volatile small = new char[999];
+    delete[] small;
+    EXPECT_THROW(static_cast<void>(std::make_unique<char[]>(1000)), std::bad_alloc);
+    EXPECT_EQ(FailingAllocations::count(), 1u);
 }
 
 TEST(FailingAllocator, CountsEachAllocationOnceAndOnlyWhileArmed) {
@@ -129,8 +132,13 @@ TEST(FailingAllocator, LeavesOtherThreadsAlone) {
     EXPECT_TRUE(other);
 }
 
-TEST(FailingAllocator, FailsMallocAndQtContainersThrowBadAlloc) {
+TEST(FailingAllocator, FailsQtContainersWhichThrowBadAlloc) {
     if (!FailingAllocations::covers_malloc()) GTEST_SKIP() << "malloc belongs to the sanitizer";
-    EXPECT_EQ(outcomes(2, Mode::only_that_one, 3, plain_malloc), ".x.");
-    EXPECT_EQ(outcomes(1, Mode::only_that_one, 2, qt_string), "x.");
+    EXPECT_EQ(outcomes(2, Mode::only_that_one, 3, qt_string), ".x.");
+    // Growing a string reallocates it; the third allocation is the growth.
+    const FailingAllocations failing(3, Mode::only_that_one);
+    QString text(10, u'a');
+    const QString more(5000, u'b');
+    EXPECT_THROW(text.append(more), std::bad_alloc);
+    EXPECT_EQ(text, QString(10, u'a'));
 }
