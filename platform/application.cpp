@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,6 +21,11 @@
 namespace {
 
 constexpr const char* no_display = "cannot open a display; start it on a graphical desktop";
+
+// Memory running out is an error like any other, told in words a user can act on.
+constexpr const char* out_of_memory =
+    "Not enough memory to finish this. Close other programs, "
+    "then try again.";
 
 const char* program_name() {
     return program_invocation_short_name;
@@ -71,6 +77,28 @@ std::jthread read_font_configuration() {
     }
 }
 
+// The toolkit, with one guard around the delivery of every event: what escapes a handler of a
+// control, or the toolkit's own work for an event (memory running out within it, say), is
+// reported like an error of a click handler, and the event loop goes on.
+class Toolkit final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        struct Delivery {
+            Toolkit* toolkit;
+            QObject* receiver;
+            QEvent* event;
+            bool handled;
+        } delivery{this, receiver, event, false};
+        // One pointer: small enough that the handler is made without allocating.
+        Application->CallHandler([d = &delivery] {
+            d->handled = d->toolkit->QApplication::notify(d->receiver, d->event);
+        });
+        return delivery.handled;
+    }
+};
+
 }  // namespace
 
 TApplication::TApplication() = default;
@@ -88,7 +116,7 @@ void TApplication::Initialize() {
     keep_freed_memory();
     const QtMessageHandler previous = qInstallMessageHandler(hold_message);
     std::jthread fonts = read_font_configuration();
-    toolkit_ = std::make_unique<QApplication>(toolkit_argc, toolkit_argv);
+    toolkit_ = std::make_unique<Toolkit>(toolkit_argc, toolkit_argv);
     if (fonts.joinable()) fonts.join();
     qInstallMessageHandler(previous);
     for (const QString& message : held_messages()) qWarning().noquote() << message;
@@ -130,13 +158,17 @@ void TApplication::CallHandler(const std::function<void()>& handler) noexcept {
             handler();
         } catch (const Exception& error) {
             ShowException(error);
+        } catch (const std::bad_alloc&) {
+            ShowException(Exception(out_of_memory));
         } catch (const std::exception& error) {
             ShowException(Exception(error.what()));
         } catch (...) {
             ShowException(Exception(""));
         }
     } catch (...) {
-        // Even the report failed (out of memory, say); the loop must still go on.
+        // Even the report failed, for want of memory most likely: one line that needs none, and
+        // the loop goes on.
+        std::fprintf(stderr, "%s: %s\n", program_name(), out_of_memory);
     }
 }
 

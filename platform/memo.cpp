@@ -3,9 +3,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <memory>
 
 #include "platform/code_page.h"
 #include "platform/fonts.h"
@@ -105,12 +107,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int /*removed*/, int added) {
-                if (setting_) return;
-                changed_from_ = changed_from_ < 0 ? position : std::min(changed_from_, position);
-                changed_to_ = std::max(changed_to_, position + added);
-            });
+    watch(document());
 }
 
 std::string TMemo::GetText() const {
@@ -125,11 +122,15 @@ std::string TMemo::GetText() const {
 }
 
 void TMemo::SetText(std::string_view text) {
-    setting_ = true;
-    setPlainText(QString());
-    QTextDocument* doc = document();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
+    // Made whole in a document of its own, then put in place of the shown one: memory running
+    // out while it is made leaves the memo, its text and undo steps as they were.
+    QTextDocument* shown = document();
+    auto next = std::make_unique<QTextDocument>();
+    next->setDocumentLayout(new QPlainTextDocumentLayout(next.get()));
+    next->setDefaultFont(shown->defaultFont());
+    next->setDocumentMargin(shown->documentMargin());
+    next->setUndoRedoEnabled(false);
+    QTextCursor cursor(next.get());
     cursor.beginEditBlock();
     // Cut while still bytes, and shown piece by piece: a long text is never shown whole once
     // more beside the document's own copy, and fresh memory costs more than the conversion.
@@ -139,10 +140,25 @@ void TMemo::SetText(std::string_view text) {
         return bytes_to_display(piece, LineBreaks::crlf, line_break);
     });
     cursor.endEditBlock();
-    doc->setUndoRedoEnabled(true);
-    setTextCursor(QTextCursor(doc));
+    next->setUndoRedoEnabled(true);
+    watch(next.get());
+    next->setParent(this);
+    // The widget deletes the document it made itself; one of ours goes once it is replaced.
+    const std::unique_ptr<QTextDocument> replaced(shown->parent() == this ? shown : nullptr);
+    setting_ = true;
+    setDocument(next.release());
     setting_ = false;
     changed_from_ = changed_to_ = -1;
+}
+
+// Notes where edits change the text, for the pieces to be put in order after them.
+void TMemo::watch(QTextDocument* doc) {
+    connect(doc, &QTextDocument::contentsChange, this,
+            [this](int position, int /*removed*/, int added) {
+                if (setting_) return;
+                changed_from_ = changed_from_ < 0 ? position : std::min(changed_from_, position);
+                changed_to_ = std::max(changed_to_, position + added);
+            });
 }
 
 template <class Edit>

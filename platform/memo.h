@@ -39,6 +39,7 @@ private:
     void press(QKeyEvent* event);
     void insert(const QString& shown);
     void settle();
+    void watch(QTextDocument* doc);
 
     // The positions edits touched since the pieces were last put in order.
     int changed_from_ = -1;
