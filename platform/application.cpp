@@ -38,9 +38,27 @@ std::vector<QString>& held_messages() {
     return held;
 }
 
+// Why the toolkit could not start, from what it said meanwhile: no display to reach, or a
+// platform plug-in (the toolkit's link to the display system) that is missing or failed.
+std::string start_failure() {
+    const QString missing = QStringLiteral("Could not find the Qt platform plugin \"");
+    const QString failed = QStringLiteral("Could not load the Qt platform plugin \"");
+    std::string cause = no_display;
+    for (const QString& message : held_messages()) {
+        if (message.contains(QLatin1String("could not connect to display"))) return no_display;
+        for (const QString* kind : {&missing, &failed}) {
+            if (!message.startsWith(*kind)) continue;
+            const QString name = message.mid(kind->size()).section(u'"', 0, 0);
+            cause = "cannot load the platform plug-in \"" + name.toStdString() +
+                    "\": " + (kind == &missing ? "it is not installed" : "it could not start");
+        }
+    }
+    return cause;
+}
+
 void hold_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: %s\n", program_name(), no_display);
+        std::fprintf(stderr, "%s: %s\n", program_name(), start_failure().c_str());
         std::_Exit(1);
     }
     held_messages().push_back(message);
