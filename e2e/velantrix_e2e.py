@@ -727,6 +727,74 @@ for app in pyatspi.Registry.getDesktop(0):
                           "About...": "Alt+A"})
 
 
+class OutOfMemoryTest(AccessibilityTest):
+    """The program with a limit on its address space, as on a full machine."""
+
+    MiB = 1024 * 1024
+    # The texts of the program's alert boxes, as a screen reader reads them.
+    BOX_PROBE = r"""
+import pyatspi
+def walk(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "velantrix":
+        for window in app:
+            if window is not None and window.getRoleName() == "alert":
+                for node in walk(window):
+                    if node.getRoleName() == "label" and node.name:
+                        print(node.name)
+"""
+
+    def box_texts(self, env):
+        done = subprocess.run([self.PROBE_PYTHON, "-c", self.BOX_PROBE], env=env,
+                              capture_output=True, text=True, timeout=TIMEOUT)
+        return done.stdout.splitlines()
+
+    def test_each_button_press_action_names_its_access_key(self):
+        pass  # the accessibility tests run in their own group
+
+    def address_space(self, process):
+        with open("/proc/%d/status" % process.pid) as status:
+            return int(re.search(r"^VmSize:\s*(\d+) kB", status.read(), re.M).group(1)) * 1024
+
+    def limit(self, process, soft):
+        # The soft limit alone, so that it can be lifted again: memory coming back.
+        self.desktop.run("prlimit", "--pid", str(process.pid), "--as=%s:" % soft, check=True)
+
+    def test_encrypt_of_16_mib_out_of_memory_keeps_both_panes(self):
+        desktop = self.desktop
+        env = self.start_accessibility_bus()
+        process, window = self.launch(env=env)
+        plain = ("Attack at dawn, by the old mill. " * (16 * self.MiB // 33 + 1))[:16 * self.MiB]
+        desktop.key("Tab", "Tab", "Tab", "Tab")
+        desktop.paste("old cipher")
+        desktop.key("shift+Tab", "shift+Tab")
+        desktop.paste(plain)
+        self.assertEqual(len(desktop.copy_focused()), len(plain))
+        # Room for a message box, not for Encrypt. Tried here with 0 to 128 MiB above what the
+        # program had mapped after the paste: the box showed with none, Encrypt failed up to
+        # 32 MiB and worked with 64 (it holds the text as bytes twice more, and a new pane text).
+        self.limit(process, self.address_space(process) + 8 * self.MiB)
+        desktop.key("alt+e")
+        self.wait_for_box(process, window)
+        self.assertIn("Not enough memory to finish this. Close other programs, then try again.",
+                      wait_for(lambda: self.box_texts(env), "the box's text over AT-SPI"))
+        self.close_box(process, window)
+        self.assertIsNone(process.poll())
+
+        self.limit(process, "unlimited")
+        self.assertEqual(desktop.copy_focused(), plain)
+        desktop.key("Tab", "Tab")
+        self.assertEqual(desktop.copy_focused(), "old cipher")
+        # Memory is back: the same command works.
+        desktop.key("alt+e")
+        self.assertEqual(len(desktop.copy_focused()), len(plain))
+        self.assert_no_box(process)
+
+
 def main():
     global PROGRAM, OUTPUT_DIR
     if len(sys.argv) < 3:
