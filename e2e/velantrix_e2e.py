@@ -665,27 +665,12 @@ class DesktopLifeTest(DesktopTest):
         self.assertEqual(left, [], "processes left behind")
 
 
-class AccessibilityTest(DesktopTest):
-    """What a screen reader learns of the window, asked through AT-SPI on a session bus and an
-    accessibility bus of this desktop's own."""
+class AtSpiDesktopTest(DesktopTest):
+    """A desktop with a session bus and an accessibility bus of its own, for a screen reader's
+    view of the program through AT-SPI."""
 
     # Debian's Python holds the AT-SPI bindings, whichever Python runs the tests.
     PROBE_PYTHON = "/usr/bin/python3"
-    PROBE = r"""
-import pyatspi
-def walk(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from walk(child)
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == "velantrix":
-        for node in walk(app):
-            if node.getRoleName() == "push button":
-                action = node.queryAction()
-                for i in range(action.nActions):
-                    print("%s|%s|%s" % (node.name, action.getName(i), action.getKeyBinding(i)))
-"""
 
     def start_accessibility_bus(self):
         desktop = self.desktop
@@ -711,6 +696,27 @@ for app in pyatspi.Registry.getDesktop(0):
             "the accessibility bus")
         return env
 
+
+
+class AccessibilityTest(AtSpiDesktopTest):
+    """What a screen reader learns of the window."""
+
+    PROBE = r"""
+import pyatspi
+def walk(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "velantrix":
+        for node in walk(app):
+            if node.getRoleName() == "push button":
+                action = node.queryAction()
+                for i in range(action.nActions):
+                    print("%s|%s|%s" % (node.name, action.getName(i), action.getKeyBinding(i)))
+"""
+
     def test_each_button_press_action_names_its_access_key(self):
         env = self.start_accessibility_bus()
         self.launch(env=env)
@@ -727,7 +733,7 @@ for app in pyatspi.Registry.getDesktop(0):
                           "About...": "Alt+A"})
 
 
-class OutOfMemoryTest(AccessibilityTest):
+class OutOfMemoryTest(AtSpiDesktopTest):
     """The program with a limit on its address space, as on a full machine."""
 
     MiB = 1024 * 1024
@@ -752,9 +758,6 @@ for app in pyatspi.Registry.getDesktop(0):
         done = subprocess.run([self.PROBE_PYTHON, "-c", self.BOX_PROBE], env=env,
                               capture_output=True, text=True, timeout=TIMEOUT)
         return done.stdout.splitlines()
-
-    def test_each_button_press_action_names_its_access_key(self):
-        pass  # the accessibility tests run in their own group
 
     def address_space(self, process):
         with open("/proc/%d/status" % process.pid) as status:
