@@ -95,13 +95,10 @@ app=""
 #   $HOME/.cache/fontconfig/  fontconfig's cache of the fonts it scanned: the toolkit's font
 #                             cache, rebuilt when missing.
 #   /dev/...                  device nodes (/dev/null and the like): no file is made.
-#   /tmp/runtime-$USER        Qt's stand-in, made empty with mode 0700, for the per-user
-#                             runtime directory when XDG_RUNTIME_DIR is not set; nothing is
-#                             written into it.
-runtime_fallback="/tmp/runtime-$(id -un)"
+# Without XDG_RUNTIME_DIR no stand-in runtime directory is made, and without a session bus none
+# is started: the program starts no process at all.
 allowed() {
     case "$1" in
-        "$runtime_fallback") [[ "$name" == mkdir ]] && return 0 ;;
         "$work/home/.cache/fontconfig" | "$work/home/.cache/fontconfig/"*) return 0 ;;
         "$work/home/.cache" | "$work/home") return 0 ;;  # the directories above the cache
         /dev/shm/*) return 1 ;;
@@ -116,12 +113,18 @@ report() {
     problems=$((problems + 1))
 }
 
+started=0
 while IFS= read -r line; do
     call="${line#* }"
     name="${call%%(*}"
     path=""
     [[ "$call" =~ \"([^\"]*)\" ]] && path="${BASH_REMATCH[1]}"
     case "$name" in
+        execve | execveat)
+            # The program itself, and nothing it starts.
+            started=$((started + 1))
+            ((started == 1)) || report "$call"
+            ;;
         open | openat | openat2)
             if [[ "$call" =~ O_CREAT|O_WRONLY|O_RDWR|O_TRUNC ]] && ! allowed "$path"; then
                 report "$call"

@@ -1,21 +1,17 @@
 // Measures the real window, headless: Encrypt, Decode, paste and keystrokes with long texts,
-// start-up and memory, each beside a reference measured in the same run. Prints one table.
+// and memory, each beside a reference measured in the same run. Prints one table.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +20,8 @@
 #include "platform/application.h"
 #include "platform/code_page.h"
 #include "platform/memo.h"
+#include "testing/figures.h"
+#include "testing/message_boxes.h"
 #include "window/Velantrix_unit.h"
 
 namespace {
@@ -31,7 +29,6 @@ namespace {
 constexpr std::size_t KiB = 1024;
 constexpr std::size_t MiB = 1024 * KiB;
 constexpr int runs = 5;
-constexpr int startup_runs = 31;
 
 struct Shape {
     const char* name;
@@ -89,11 +86,6 @@ double seconds(const std::function<void()>& action) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The median of timed runs, each after an untimed preparation.
 double measure(int count, const std::function<void()>& prepare,
                const std::function<void()>& action) {
@@ -107,12 +99,6 @@ double measure(int count, const std::function<void()>& prepare,
 
 std::string size_name(std::size_t size) {
     return size >= MiB ? std::to_string(size / MiB) + " MiB" : std::to_string(size / KiB) + " KiB";
-}
-
-void print_row(const std::string& what, double ours, double reference, const char* target) {
-    std::printf("%-44s %10.1f %10.1f %7.2f  %s\n", what.c_str(), ours * 1e3, reference * 1e3,
-                ours / reference, target);
-    std::fflush(stdout);
 }
 
 QPlainTextEdit* make_reference(const QFont& font) {
@@ -225,88 +211,6 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
     delete reference;
 }
 
-void print_header() {
-    std::printf("%-44s %10s %10s %7s  %s\n", "measure (medians, ms)", "velantrix", "reference",
-                "ratio", "target");
-}
-
-// Where a program under measurement shows its window: Qt's headless platform, or an X server.
-struct Display {
-    const char* name;
-    QProcessEnvironment environment;
-};
-
-// Seconds from the start of a program to the end of its first paint.
-double startup(const QString& program, const Display& display) {
-    QProcess process;
-    QProcessEnvironment environment = display.environment;
-    environment.insert("LD_PRELOAD", PAINT_PROBE);
-    process.setProcessEnvironment(environment);
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long start_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    process.start(program, {});
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    const QByteArray out = process.readAllStandardOutput();
-    const qsizetype at = out.indexOf("painted ");
-    if (at < 0) return -1;
-    const long long painted = out.mid(at + 8).trimmed().toLongLong();
-    return static_cast<double>(painted - start_ns) / 1e9;
-}
-
-void startup_rows(const Display& display) {
-    std::vector<double> ours;
-    std::vector<double> empty;
-    std::vector<double> label;
-    for (int i = 0; i < startup_runs; ++i) {
-        ours.push_back(startup(VELANTRIX_PROGRAM, display));
-        empty.push_back(startup(EMPTY_WINDOW_PROGRAM, display));
-        label.push_back(startup(LABEL_WINDOW_PROGRAM, display));
-    }
-    print_row(std::string("start-up to first paint, ") + display.name, median(ours), median(empty),
-              "< 1.2x");
-    print_row("  for scale: a window with one label", median(label), median(empty), "");
-}
-
-// An X server of the benchmark's own, for start-up as a desktop sees it; none where Xvfb is
-// missing.
-struct XServer {
-    QProcess server;
-    QString display;
-
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) return;
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!server.waitForStarted() || !server.waitForReadyRead(10000)) return;
-        display = ":" + QString::fromLatin1(server.readLine().trimmed());
-    }
-    ~XServer() {
-        server.terminate();
-        server.waitForFinished();
-    }
-};
-
-void startup_table() {
-    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
-    headless.insert("QT_QPA_PLATFORM", "offscreen");
-    startup_rows({"offscreen", headless});
-
-    XServer x;
-    if (x.display.isEmpty()) {
-        std::printf("%-44s %10s\n", "start-up on an X server", "Xvfb missing or not started");
-        return;
-    }
-    QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
-    desktop.insert("QT_QPA_PLATFORM", "xcb");
-    desktop.insert("DISPLAY", x.display);
-    startup_rows({"X server (Xvfb)", desktop});
-}
-
 long long status_kib(const char* field) {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -373,20 +277,14 @@ void huge_paste() {
     f->output->SetText("");
     QApplication::clipboard()->setText(QString(static_cast<qsizetype>(256 * MiB), u'z'));
     QString box_text;
-    QTimer closer;
-    closer.setInterval(2);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        box_text = box->text();
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    closer.start();
-    const double taken = seconds([] {
-        QTest::keyClick(f->input, Qt::Key_V, Qt::ControlModifier);
-        paint(f->input);
-    });
-    closer.stop();
+    double taken = 0;
+    {
+        const MessageBoxCloser closer([&](QMessageBox& box) { box_text = box.text(); });
+        taken = seconds([] {
+            QTest::keyClick(f->input, Qt::Key_V, Qt::ControlModifier);
+            paint(f->input);
+        });
+    }
     QApplication::clipboard()->clear();
     std::printf("%-44s %10.1f %10s %7s  %s\n", "paste 256 MiB, until the window answers",
                 taken * 1e3, "", "",
@@ -405,17 +303,10 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(f)) return 1;
     if (argc == 3 && std::string(argv[1]) == "--memory")
         return memory(std::string(argv[2]) == "lines");
-    if (argc == 2 && std::string(argv[1]) == "--startup") {
-        print_header();
-        startup_table();
-        return 0;
-    }
 
     print_header();
     for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
-
-    startup_table();
 
     for (const Shape& shape : shapes) {
         std::printf("%-44s %10.2f %10s %7s  %s\n",

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFile>
@@ -12,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "platform/focus_style.h"
 #include "platform/messages.h"
 
 namespace {
@@ -63,6 +66,60 @@ void hold_message(QtMsgType type, const QMessageLogContext&, const QString& mess
     }
     held_messages().push_back(message);
 }
+
+bool unset(const char* name) {
+    const char* value = std::getenv(name);
+    return !value || !*value;
+}
+
+// A desktop session names its runtime directory and its session bus. Where it names no bus,
+// the bus library would start one of its own that outlives the program, though no assistive
+// technology can listen on a bus that was not there before: the toolkit gets none. Where it
+// names no runtime directory, the toolkit would make a stand-in in the temporary directory, and
+// say so, only to look there for a sandbox's mark: while it starts, the temporary directory is
+// one in which nothing can be made, and what the toolkit says of that is dropped.
+class StartEnvironment {
+public:
+    StartEnvironment() : runtime_unset_(unset("XDG_RUNTIME_DIR")) {
+        if (unset("DBUS_SESSION_BUS_ADDRESS") && !user_bus()) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        }
+        if (runtime_unset_) {
+            if (const char* temporary = std::getenv("TMPDIR")) temporary_ = temporary;
+            setenv("TMPDIR", nowhere, 1);
+        }
+    }
+
+    ~StartEnvironment() {
+        if (!runtime_unset_) return;
+        if (temporary_)
+            setenv("TMPDIR", temporary_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+    StartEnvironment(const StartEnvironment&) = delete;
+    StartEnvironment& operator=(const StartEnvironment&) = delete;
+
+    bool Dropped(const QString& message) const {
+        return runtime_unset_ && message.startsWith(QLatin1String("QStandardPaths:")) &&
+               message.contains(QLatin1String(nowhere));
+    }
+
+private:
+    static constexpr const char* nowhere = "/dev/null";
+
+    // The bus of a user session, which the bus library finds in the runtime directory.
+    bool user_bus() const {
+        if (runtime_unset_) return false;
+        struct stat bus {};
+        const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+        return stat(path.c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+    }
+
+    bool runtime_unset_;
+    std::optional<std::string> temporary_;
+};
 
 bool display_named() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -133,12 +190,18 @@ void TApplication::Initialize() {
 
     keep_freed_memory();
     const QtMessageHandler previous = qInstallMessageHandler(hold_message);
-    std::jthread fonts = read_font_configuration();
-    toolkit_ = std::make_unique<Toolkit>(toolkit_argc, toolkit_argv);
-    if (fonts.joinable()) fonts.join();
+    {
+        const StartEnvironment environment;
+        std::jthread fonts = read_font_configuration();
+        toolkit_ = std::make_unique<Toolkit>(toolkit_argc, toolkit_argv);
+        if (fonts.joinable()) fonts.join();
+        std::erase_if(held_messages(), [&](const QString& m) { return environment.Dropped(m); });
+    }
     qInstallMessageHandler(previous);
     for (const QString& message : held_messages()) qWarning().noquote() << message;
     held_messages().clear();
+
+    QApplication::setStyle(new FocusStyle);
 
     // The program's icon, where it compiled one in under the usual name.
     const QString icon = QStringLiteral(":/MAINICON");

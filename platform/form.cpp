@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "platform/exception.h"
 #include "platform/fonts.h"
@@ -20,6 +21,24 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
     if (auto* form = qobject_cast<TForm*>(object))
         return new QAccessibleWidget(form, QAccessible::Window);
     return nullptr;
+}
+
+// Labels size themselves to their text. The font at hand may be wider than the one the
+// description was laid out in: a label that would then run past the inside of its container is
+// condensed until it stands inside with the room the description leaves there.
+void fit_label(TLabel* label) {
+    constexpr int room = 3;
+    constexpr int narrowest = 60;  // percent of the font's natural width
+    const QWidget* parent = label->parentWidget();
+    if (!parent) return;
+    const int available = parent->contentsRect().right() - room - label->x() + 1;
+    QFont font = label->font();
+    int stretch = font.stretch() > 0 ? font.stretch() : 100;
+    while (label->sizeHint().width() > available && stretch > narrowest) {
+        font.setStretch(--stretch);
+        label->setFont(font);
+    }
+    label->resize(label->sizeHint().width(), label->height());
 }
 
 }  // namespace
@@ -58,8 +77,7 @@ void TForm::Bind(const std::map<QString, TNotifyEvent>& handlers) {
 void TForm::ApplyWindowSettings() {
     apply_font(this);
     for (QWidget* child : findChildren<QWidget*>()) apply_font(child);
-    for (TLabel* label : findChildren<TLabel*>())
-        label->resize(label->sizeHint().width(), label->height());
+    for (TLabel* label : findChildren<TLabel*>()) fit_label(label);
 
     const QVariant color = property("Color");
     if (color.isValid()) {
@@ -90,13 +108,20 @@ void TForm::ApplyWindowSettings() {
         resize(outer);
 }
 
+QRect TForm::centred(QSize size) const {
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, desktop);
+}
+
 void TForm::showEvent(QShowEvent* event) {
     // As it first opens: a window shown again stays where the user put it, with its focus.
     if (!opened_) {
         opened_ = true;
         if (property("Position").toString() == QLatin1String("poDesktopCenter")) {
-            const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop));
+            // The inner area first; the whole window once the desktop tells its frame, which it
+            // adds only when it shows the window.
+            setGeometry(centred(size()));
+            if (QWindow* window = windowHandle()) window->installEventFilter(this);
         }
         // The first control of the tab order holds the focus when the window opens.
         if (!focusWidget()) {
@@ -125,6 +150,12 @@ bool TForm::PressAccessLetter(QChar letter) {
 // A letter alone, while a button has the focus, presses the button it is the access letter of.
 // A button's access key presses it at once: Qt's own answer would move the focus and click late.
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        watched->removeEventFilter(this);
+        if (!windowHandle()->frameMargins().isNull())
+            move(centred(frameGeometry().size()).topLeft());
+        return false;
+    }
     if (event->type() == QEvent::Shortcut) {
         auto* button = qobject_cast<TButton*>(watched);
         if (button && button->isEnabled() && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {

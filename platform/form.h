@@ -53,6 +53,8 @@ private:
     void Bind(const std::map<QString, TNotifyEvent>& handlers);
     void ApplyWindowSettings();
     void FocusChanged(QWidget* now);
+    // Where a window of this size stands centred on the desktop.
+    QRect centred(QSize size) const;
 
     bool opened_ = false;
     TButton* default_button_ = nullptr;

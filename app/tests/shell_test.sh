@@ -6,14 +6,14 @@ probe="$1"
 velantrix="$2"
 failures=0
 
-# expect NAME STATUS EXPECTED_OUTPUT COMMAND...  (output is stdout and stderr, Qt's chatter removed)
+# expect NAME STATUS EXPECTED_OUTPUT COMMAND...  (output is stdout and stderr)
 expect() {
     local name="$1" status="$2" expected="$3"
     shift 3
     local output code
     output="$(timeout 30 "$@" 2>&1)"
     code=$?
-    output="$(grep -v -e '^QStandardPaths:' -e 'propagateSizeHints' <<<"$output")"
+    output="$(grep -v -e 'propagateSizeHints' <<<"$output")"
     if [[ "$code" != "$status" || "$output" != "$expected" ]]; then
         echo "FAIL $name: status $code (want $status), output:"
         printf '%s\n' "$output" | sed 's/^/    /'
