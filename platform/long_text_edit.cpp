@@ -171,11 +171,10 @@ std::string LongTextEdit::GetText() const {
 
 void LongTextEdit::SetText(std::string_view text) {
     const QString shown = bytes_to_display(text);
-    put(0, length(), shown, Step::other);
+    put(0, length(), shown, Step::other, 0);
     steps_.clear();
     done_ = 0;
     merging_ = false;
-    move_to(0, false);
 }
 
 QString LongTextEdit::toPlainText() const {
@@ -229,7 +228,8 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added) {
 
 // Replaces [from, to) with shown characters as one undo step, which a run of typing or of
 // deleting joins as the platform's text widgets do.
-void LongTextEdit::put(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind) {
+void LongTextEdit::put(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind,
+                       qsizetype caret) {
     if (from == to && shown.isEmpty()) return;
     const QString removed = text_.slice(from, to);
     steps_.resize(done_);
@@ -256,8 +256,10 @@ void LongTextEdit::put(qsizetype from, qsizetype to, const QString& shown, Step:
     // A line break ends a run.
     merging_ = !shown.contains(u'\n');
     apply(from, to, shown);
-    anchor_ = position_ = from + shown.size();
-    move_to(position_, false);
+    anchor_ = position_ = caret < 0 ? from + shown.size() : caret;
+    wanted_x_ = -1;
+    ensure_visible();
+    notify_cursor();
 }
 
 // Changes the text, the visual lines and whoever listens; the caret is left to the caller.

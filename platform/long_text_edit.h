@@ -55,6 +55,7 @@ public:
     qsizetype positionAt(QPoint point);
 
     QMenu* createStandardContextMenu();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 public slots:
     void undo();
@@ -84,7 +85,6 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -122,7 +122,8 @@ private:
 
     // The one edit all text goes through, typed, pasted, dropped or set.
     void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind);
-    void put(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind);
+    void put(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind,
+             qsizetype caret = -1);
     bool fits(qsizetype from, qsizetype to, qsizetype added);
     void apply(qsizetype from, qsizetype to, const QString& shown);
     void press(QKeyEvent* event);
