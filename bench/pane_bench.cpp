@@ -23,6 +23,7 @@
 #include "cipher/shift_cipher.h"
 #include "platform/application.h"
 #include "platform/code_page.h"
+#include "platform/long_text_edit.h"
 #include "platform/memo.h"
 #include "window/Velantrix_unit.h"
 
@@ -77,7 +78,7 @@ QString in_4k_lines(const std::string& bytes) {
     return lines;
 }
 
-void paint(QPlainTextEdit* pane) {
+void paint(QAbstractScrollArea* pane) {
     QCoreApplication::processEvents();
     pane->viewport()->repaint();
 }
@@ -130,6 +131,111 @@ void place_cursor(QPlainTextEdit* pane, double where) {
     QTextCursor cursor = pane->textCursor();
     cursor.setPosition(static_cast<int>(where * (pane->document()->characterCount() - 1)));
     pane->setTextCursor(cursor);
+}
+
+void place_cursor(LongTextEdit* pane, double where) {
+    const auto at = static_cast<qsizetype>(where * static_cast<double>(pane->length()));
+    pane->setSelection(at, at);
+}
+
+LongTextEdit* make_view(const QFont& font) {
+    auto* view = new LongTextEdit;
+    view->setFont(font);
+    view->resize(265, 121);
+    view->show();
+    return view;
+}
+
+// The long-text view on its own, beside the reference in the same run: a command's result
+// set into it, a paste and keystrokes.
+void view_rows(std::size_t size, const Shape& shape) {
+    const std::string plain = make_text(size, shape.breaks);
+    const QString plain_ref = in_4k_lines(plain);
+    const std::string name = size_name(size) + ", " + shape.name;
+    QPlainTextEdit* reference = make_reference(f->input->font());
+    LongTextEdit* view = make_view(f->input->font());
+    const auto reset = [&] {
+        view->SetText("");
+        reference->clear();
+        paint(view);
+        paint(reference);
+    };
+    const double set_ref = measure(runs, reset, [&] {
+        reference->setPlainText(plain_ref);
+        paint(reference);
+    });
+    print_row("view: set a result, " + name,
+              measure(runs, reset,
+                      [&] {
+                          view->SetText(plain);
+                          paint(view);
+                      }),
+              set_ref, "< 1x");
+    print_row("view: read a text, " + name,
+              measure(
+                  runs, [] {},
+                  [&] {
+                      if (view->GetText().size() != plain.size())
+                          std::fprintf(stderr, "bad read\n");
+                  }),
+              set_ref, "");
+
+    const QString shown = bytes_to_display(plain);
+    print_row("view: paste, " + name,
+              measure(
+                  runs,
+                  [&] {
+                      reset();
+                      QApplication::clipboard()->setText(shown);
+                  },
+                  [&] {
+                      QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+                      paint(view);
+                  }),
+              measure(
+                  runs,
+                  [&] {
+                      reset();
+                      QApplication::clipboard()->setText(plain_ref);
+                  },
+                  [&] {
+                      QTest::keyClick(reference, Qt::Key_V, Qt::ControlModifier);
+                      paint(reference);
+                  }),
+              "< 1x");
+    if (view->GetText() != plain) std::fprintf(stderr, "the view's paste gave a wrong text\n");
+    QApplication::clipboard()->clear();
+
+    view->SetText(plain);
+    reference->setPlainText(plain_ref);
+    for (const auto& [where, at] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
+        place_cursor(view, at);
+        place_cursor(reference, at);
+        paint(view);
+        paint(reference);
+        const auto key = [](QAbstractScrollArea* pane) {
+            return [pane] {
+                QTest::keyClick(pane, Qt::Key_X);
+                paint(pane);
+            };
+        };
+        print_row(std::string("view: keystroke at the ") + where + ", " + name,
+                  measure(
+                      2 * runs + 1, [] {}, key(view)),
+                  measure(
+                      2 * runs + 1, [] {}, key(reference)),
+                  "< 8 ms");
+        // The first keystroke after a move: the gap goes to the caret.
+        place_cursor(view, 1.0 - at);
+        paint(view);
+        print_row(std::string("view: first key after a jump to the ") + where + ", " + name,
+                  seconds(key(view)),
+                  measure(
+                      1, [] {}, key(reference)),
+                  "< 8 ms");
+    }
+    delete view;
+    delete reference;
 }
 
 void commands_and_keys(std::size_t size, const Shape& shape) {
@@ -412,8 +518,15 @@ int main(int argc, char** argv) {
     }
 
     print_header();
+    if (argc == 2 && std::string(argv[1]) == "--view") {
+        for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
+            for (const Shape& shape : shapes) view_rows(size, shape);
+        return 0;
+    }
     for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
+    for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
+        for (const Shape& shape : shapes) view_rows(size, shape);
 
     startup_table();
 

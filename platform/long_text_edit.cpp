@@ -733,46 +733,41 @@ void LongTextEdit::wrap_until(qsizetype position, int line) {
 }
 
 // After [from, old_to) became [from, new_to): the visual lines from the one before the edit
-// are found again until one begins where an old one did, and the rest are moved along.
+// are found again until one begins where an old one did, and the old ones after it are moved
+// along. Where none does within a few screens, the rest is found again when it is needed.
 void LongTextEdit::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
     const qsizetype delta = new_to - old_to;
     auto first = std::upper_bound(lines_.begin(), lines_.end(), from) - lines_.begin() - 1;
     if (first > 0) --first;
-    const bool was_wrapped = wrapped_;
+    const auto keep = lines_.begin() + first + 1;
+    auto old = std::lower_bound(keep, lines_.end(), old_to);
+    const std::size_t enough = static_cast<std::size_t>(2 * visible_lines() + 64);
     std::vector<qsizetype> fresh;
     qsizetype start = lines_[static_cast<std::size_t>(first)];
-    auto old = lines_.begin() + first + 1;
     for (;;) {
         const qsizetype next = next_line_start(start);
         if (next < 0) {
-            lines_.erase(lines_.begin() + first + 1, lines_.end());
-            lines_.insert(lines_.end(), fresh.begin(), fresh.end());
             wrapped_ = true;
+            old = lines_.end();
             break;
         }
         if (next >= new_to) {
-            old = std::lower_bound(old, lines_.end(), next - delta);
-            if (old != lines_.end() && *old == next - delta) {
-                const auto kept = old - lines_.begin();
-                for (auto i = static_cast<std::size_t>(kept); i < lines_.size(); ++i)
-                    lines_[i] += delta;
-                lines_.erase(lines_.begin() + first + 1, lines_.begin() + kept);
-                lines_.insert(lines_.begin() + first + 1, fresh.begin(), fresh.end());
-                wrapped_ = was_wrapped;
-                break;
-            }
-            if (old == lines_.end() && !was_wrapped) {
-                // Past what was found before: the rest is found when it is needed.
-                fresh.push_back(next);
-                lines_.erase(lines_.begin() + first + 1, lines_.end());
-                lines_.insert(lines_.end(), fresh.begin(), fresh.end());
-                wrapped_ = false;
+            while (old != lines_.end() && *old + delta < next) ++old;
+            if (old != lines_.end() && *old + delta == next) {
+                for (auto i = old; i != lines_.end(); ++i) *i += delta;
                 break;
             }
         }
         fresh.push_back(next);
+        if (fresh.size() > enough || (next >= new_to && old == lines_.end())) {
+            wrapped_ = false;
+            old = lines_.end();
+            break;
+        }
         start = next;
     }
+    const auto at = lines_.erase(keep, old);
+    lines_.insert(at, fresh.begin(), fresh.end());
     top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
 }
 
