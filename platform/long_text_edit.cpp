@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -88,61 +89,46 @@ QString menu_text(const char* text, QKeySequence::StandardKey key) {
 // ---- The text ----
 
 QString LongTextEdit::Buffer::slice(qsizetype from, qsizetype to) const {
+    if (from == to) return QString();
     QString part(to - from, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(part.data());
     const qsizetype head = std::clamp(gap_ - from, qsizetype{0}, to - from);
-    std::memcpy(out, chars_.data() + from, static_cast<std::size_t>(head) * 2);
-    std::memcpy(out + head, chars_.data() + from + head + gap_size(),
+    std::memcpy(out, chars_.get() + from, static_cast<std::size_t>(head) * 2);
+    std::memcpy(out + head, chars_.get() + from + head + (gap_end_ - gap_),
                 static_cast<std::size_t>(to - from - head) * 2);
     return part;
 }
 
-QStringView LongTextEdit::Buffer::after() const {
-    return {chars_.data() + gap_end_, static_cast<qsizetype>(chars_.size()) - gap_end_};
-}
-
-void LongTextEdit::Buffer::move_gap(qsizetype to, qsizetype room) {
-    if (gap_size() < room) {
-        // Grown by a share of the text, so that a run of typing seldom copies it.
-        const qsizetype size = this->size();
-        std::vector<char16_t> grown(static_cast<std::size_t>(size + room + size / 8 + 64));
-        const qsizetype new_gap_end = static_cast<qsizetype>(grown.size()) - (size - to);
-        const QString head = slice(0, to);
-        const QString tail = slice(to, size);
-        std::memcpy(grown.data(), head.utf16(), static_cast<std::size_t>(to) * 2);
-        std::memcpy(grown.data() + new_gap_end, tail.utf16(),
-                    static_cast<std::size_t>(size - to) * 2);
-        chars_ = std::move(grown);
-        gap_ = to;
-        gap_end_ = new_gap_end;
-        return;
-    }
+void LongTextEdit::Buffer::open(qsizetype from, qsizetype to, qsizetype room) {
+    char16_t* chars = chars_.get();
     if (to < gap_) {
         const qsizetype n = gap_ - to;
-        std::memmove(chars_.data() + gap_end_ - n, chars_.data() + to,
-                     static_cast<std::size_t>(n) * 2);
+        std::memmove(chars + gap_end_ - n, chars + to, static_cast<std::size_t>(n) * 2);
         gap_end_ -= n;
-        gap_ = to;
     } else if (to > gap_) {
         const qsizetype n = to - gap_;
-        std::memmove(chars_.data() + gap_, chars_.data() + gap_end_,
-                     static_cast<std::size_t>(n) * 2);
-        gap_ += n;
+        std::memmove(chars + gap_, chars + gap_end_, static_cast<std::size_t>(n) * 2);
         gap_end_ += n;
     }
+    gap_ = from;
+    if (gap_end_ - gap_ >= room) return;
+    // Grown by a share of the text, so that a run of typing seldom copies it.
+    const qsizetype kept = size();
+    const qsizetype capacity = kept + room + kept / 8 + 64;
+    auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity));
+    const qsizetype tail = capacity_ - gap_end_;
+    std::memcpy(grown.get(), chars, static_cast<std::size_t>(gap_) * 2);
+    std::memcpy(grown.get() + capacity - tail, chars + gap_end_,
+                static_cast<std::size_t>(tail) * 2);
+    chars_ = std::move(grown);
+    gap_end_ = capacity - tail;
+    capacity_ = capacity;
 }
 
-void LongTextEdit::Buffer::replace(qsizetype from, qsizetype to, QStringView with) {
-    if (gap_ != to || gap_size() < with.size()) move_gap(to, with.size());
-    gap_ = from;  // the removed characters join the gap
-    std::memcpy(chars_.data() + gap_, with.utf16(), static_cast<std::size_t>(with.size()) * 2);
-    gap_ += with.size();
-}
-
-void LongTextEdit::Buffer::assign(QString text) {
-    chars_.assign(text.utf16(), text.utf16() + text.size());
-    text = QString();
-    gap_ = gap_end_ = static_cast<qsizetype>(chars_.size());
+void LongTextEdit::Buffer::write(QStringView piece) {
+    if (piece.isEmpty()) return;
+    std::memcpy(chars_.get() + gap_, piece.utf16(), static_cast<std::size_t>(piece.size()) * 2);
+    gap_ += piece.size();
 }
 
 // ---- Construction, reading and setting ----
@@ -170,11 +156,24 @@ std::string LongTextEdit::GetText() const {
 }
 
 void LongTextEdit::SetText(std::string_view text) {
-    const QString shown = bytes_to_display(text);
-    put(0, length(), shown, Step::other, 0);
+    // Shown piece by piece into the pane's own memory: a long text is never shown whole once
+    // more beside it. No piece ends inside a CR LF.
+    constexpr std::size_t piece = 16 * 1024;
+    put(
+        0, length(), static_cast<qsizetype>(text.size()),
+        [text](Buffer& buffer) {
+            for (std::size_t from = 0; from < text.size();) {
+                std::size_t to = std::min(text.size(), from + piece);
+                if (text[to - 1] == '\r' && to < text.size()) ++to;
+                buffer.write(bytes_to_display(text.substr(from, to - from)));
+                from = to;
+            }
+        },
+        Step::other, Record::none);
     steps_.clear();
     done_ = 0;
     merging_ = false;
+    move_to(0, false);
 }
 
 QString LongTextEdit::toPlainText() const {
@@ -212,11 +211,31 @@ void LongTextEdit::replace(qsizetype from, qsizetype to, QStringView typed) {
 }
 
 void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind) {
-    // A text that could not fit even with its breaks halved is refused before it is mapped.
+    // An entered text is never longer as the pane holds it; one beyond the limit even with
+    // every line break halved is refused before it is mapped.
     if (!fits(from, to, typed.size() / 2)) return;
-    const QString shown = normalise_entry(typed);
-    if (!fits(from, to, shown.size())) return;
-    put(from, to, shown, kind);
+    constexpr qsizetype piece = 16 * 1024;
+    std::vector<QString> shown;
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < typed.size();) {
+        qsizetype end = std::min(typed.size(), at + piece);
+        // No piece ends inside a CR LF or a surrogate pair.
+        if (end < typed.size() && (typed[end - 1] == u'\r' || typed[end - 1].isHighSurrogate()))
+            ++end;
+        shown.push_back(normalise_entry(typed.sliced(at, end - at)));
+        length += shown.back().size();
+        at = end;
+    }
+    if (!fits(from, to, length)) return;
+    put(
+        from, to, length,
+        [&shown](Buffer& buffer) {
+            for (QString& part : shown) {
+                buffer.write(part);
+                part = QString();
+            }
+        },
+        kind, Record::step);
 }
 
 bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added) {
@@ -226,59 +245,80 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added) {
     return false;
 }
 
-// Replaces [from, to) with shown characters as one undo step, which a run of typing or of
-// deleting joins as the platform's text widgets do.
-void LongTextEdit::put(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind,
-                       qsizetype caret) {
-    if (from == to && shown.isEmpty()) return;
-    const QString removed = text_.slice(from, to);
-    steps_.resize(done_);
-    Step* last = merging_ && !steps_.empty() ? &steps_.back() : nullptr;
-    const bool joined =
-        last &&
-        ((kind == Step::typing && last->kind != Step::backspace &&
-          last->kind != Step::forward_delete && !last->inserted.isEmpty() &&
-          last->at + last->inserted.size() == from && removed.isEmpty()) ||
-         (kind == Step::backspace && last->kind == Step::backspace && to == last->at) ||
-         (kind == Step::forward_delete && last->kind == Step::forward_delete && from == last->at));
-    if (joined && kind == Step::typing) {
-        last->inserted += shown;
-        if (last->kind == Step::other) last->kind = Step::typing;
-    } else if (joined && kind == Step::backspace) {
-        last->removed.prepend(removed);
-        last->at = from;
-    } else if (joined) {
-        last->removed += removed;
-    } else {
-        steps_.push_back({kind, from, removed, shown, false});
-    }
-    done_ = steps_.size();
-    // A line break ends a run.
-    merging_ = !shown.contains(u'\n');
-    apply(from, to, shown);
-    anchor_ = position_ = caret < 0 ? from + shown.size() : caret;
-    wanted_x_ = -1;
-    ensure_visible();
-    notify_cursor();
+bool LongTextEdit::has_break(qsizetype from, qsizetype to) const {
+    const QStringView before = text_.before();
+    const QStringView after = text_.after();
+    const qsizetype gap = before.size();
+    if (from < gap && before.sliced(from, std::min(to, gap) - from).contains(u'\n')) return true;
+    return to > gap &&
+           after.sliced(std::max(from, gap) - gap, to - std::max(from, gap)).contains(u'\n');
 }
 
-// Changes the text, the visual lines and whoever listens; the caret is left to the caller.
-void LongTextEdit::apply(qsizetype from, qsizetype to, const QString& shown) {
-    const QString removed = QAccessible::isActive() ? text_.slice(from, to) : QString();
-    text_.replace(from, to, shown);
-    rewrap(from, to, from + shown.size());
-    if (QAccessible::isActive()) {
+void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind) {
+    put(
+        from, to, shown.size(), [&shown](Buffer& buffer) { buffer.write(shown); }, kind,
+        Record::step);
+}
+
+// The one edit all text goes through, typed, pasted, dropped, set or undone: [from, to) gives
+// way to the pieces, at most `most` characters. It is an undo step, or joins the last one as a
+// run of typing or of deleting does in the platform's text widgets.
+void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces,
+                       Step::Kind kind, Record record) {
+    const bool telling = QAccessible::isActive();
+    const QString removed = record == Record::step || telling ? text_.slice(from, to) : QString();
+    const qsizetype before = length();
+    text_.open(from, to, most);
+    pieces(text_);
+    const qsizetype added = length() - (before - (to - from));
+    if (added == 0 && from == to) return;
+    rewrap(from, to, from + added);
+
+    if (record == Record::step) {
+        const bool breaks = has_break(from, from + added);
+        steps_.resize(done_);
+        Step* last = merging_ && !steps_.empty() ? &steps_.back() : nullptr;
+        const bool joined =
+            last && ((kind == Step::typing && last->kind != Step::backspace &&
+                      last->kind != Step::forward_delete && last->length > 0 &&
+                      last->at + last->length == from && removed.isEmpty()) ||
+                     (kind == Step::backspace && last->kind == Step::backspace && to == last->at) ||
+                     (kind == Step::forward_delete && last->kind == Step::forward_delete &&
+                      from == last->at));
+        if (joined && kind == Step::typing) {
+            last->length += added;
+            last->kind = Step::typing;
+        } else if (joined && kind == Step::backspace) {
+            last->removed.prepend(removed);
+            last->at = from;
+        } else if (joined) {
+            last->removed += removed;
+        } else {
+            steps_.push_back({kind, from, removed, added, QString(), false});
+        }
+        done_ = steps_.size();
+        // A line break ends a run.
+        merging_ = !breaks;
+    }
+    if (telling) {
         if (!removed.isEmpty()) {
             QAccessibleTextRemoveEvent event(this, static_cast<int>(from), removed);
             QAccessible::updateAccessibility(&event);
         }
-        if (!shown.isEmpty()) {
-            QAccessibleTextInsertEvent event(this, static_cast<int>(from), shown);
+        if (added > 0) {
+            QAccessibleTextInsertEvent event(this, static_cast<int>(from),
+                                             text_.slice(from, from + added));
             QAccessible::updateAccessibility(&event);
         }
     }
     viewport()->update();
     emit textChanged();
+    if (record == Record::step) {
+        anchor_ = position_ = from + added;
+        wanted_x_ = -1;
+        ensure_visible();
+        notify_cursor();
+    }
 }
 
 void LongTextEdit::undo() {
@@ -286,8 +326,11 @@ void LongTextEdit::undo() {
     qsizetype caret = 0;
     bool chained = true;
     while (done_ > 0 && chained) {
-        const Step& step = steps_[--done_];
-        apply(step.at, step.at + step.inserted.size(), step.removed);
+        Step& step = steps_[--done_];
+        step.inserted = text_.slice(step.at, step.at + step.length);
+        put(
+            step.at, step.at + step.length, step.removed.size(),
+            [&step](Buffer& buffer) { buffer.write(step.removed); }, step.kind, Record::none);
         caret = step.at + step.removed.size();
         chained = step.chained;
     }
@@ -299,9 +342,12 @@ void LongTextEdit::redo() {
     if (done_ == steps_.size()) return;
     qsizetype caret = 0;
     do {
-        const Step& step = steps_[done_++];
-        apply(step.at, step.at + step.removed.size(), step.inserted);
-        caret = step.at + step.inserted.size();
+        Step& step = steps_[done_++];
+        put(
+            step.at, step.at + step.removed.size(), step.length,
+            [&step](Buffer& buffer) { buffer.write(step.inserted); }, step.kind, Record::none);
+        step.inserted = QString();
+        caret = step.at + step.length;
     } while (done_ < steps_.size() && steps_[done_].chained);
     merging_ = false;
     move_to(caret, false);
@@ -323,7 +369,7 @@ void LongTextEdit::copy() const {
 void LongTextEdit::cut() {
     if (anchor_ == position_) return;
     copy();
-    put(std::min(anchor_, position_), std::max(anchor_, position_), QString(), Step::other);
+    put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QString(), Step::other);
     merging_ = false;
 }
 
@@ -387,9 +433,9 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
             return;
         }
         const QString moved = selectedText();
-        put(start, end, QString(), Step::other);
+        put_shown(start, end, QString(), Step::other);
         if (at > end) at -= end - start;
-        put(at, at, moved, Step::other);
+        put_shown(at, at, moved, Step::other);
         steps_.back().chained = true;
         merging_ = false;
         setSelection(at, at + moved.size());
@@ -448,8 +494,8 @@ void LongTextEdit::press(QKeyEvent* event) {
     if (move(event)) return;
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        put(std::min(anchor_, position_), std::max(anchor_, position_), QStringLiteral("\n"),
-            Step::other);
+        put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QStringLiteral("\n"),
+                  Step::other);
         merging_ = false;
         return;
     }
@@ -478,7 +524,7 @@ void LongTextEdit::delete_key(bool forward, bool words) {
     const Step::Kind kind = selection || words ? Step::other
                             : forward          ? Step::forward_delete
                                                : Step::backspace;
-    put(from, to, QString(), kind);
+    put_shown(from, to, QString(), kind);
     if (kind == Step::other) merging_ = false;
 }
 
@@ -577,8 +623,8 @@ bool LongTextEdit::move(QKeyEvent* event) {
             int target = back ? line - step : line + step;
             if (found->what == page_down || found->what == page_up) {
                 scroll_to(back ? top_ - step : top_ + step);
-                target = std::clamp(target, 0, lineCount() - 1);
-            } else if (target < 0 || target >= lineCount()) {
+                target = std::clamp(target, 0, lines_until(target) - 1);
+            } else if (target < 0 || target >= lines_until(target)) {
                 break;
             }
             move_to(position_in_line(target, x), select, true);
@@ -681,14 +727,20 @@ std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const 
 
 void LongTextEdit::set_width_and_font() {
     const QFontMetricsF metrics(font());
-    advances_.assign(65536, -1);
+    // Only the characters of the code page occur; anything else counts as an average one.
+    // In 64ths of a pixel, as the layout counts.
+    const auto fixed = [](qreal advance) {
+        return static_cast<std::int32_t>(std::lround(advance * 64));
+    };
+    advances_.assign(65536, fixed(metrics.averageCharWidth()));
     line_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
     ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
     width_ = viewport()->width() - 2 * margin;
     // Each shown character measured once: a wrap is then a sum over a table.
     std::string all(256, '\0');
     for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    for (QChar c : bytes_to_display(all)) advances_[c.unicode()] = metrics.horizontalAdvance(c);
+    for (QChar c : bytes_to_display(all))
+        advances_[c.unicode()] = fixed(metrics.horizontalAdvance(c));
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
     lines_.assign(1, 0);
     wrapped_ = false;
@@ -699,23 +751,29 @@ void LongTextEdit::set_width_and_font() {
 // Where the visual line that begins at `start` ends: greedily, at the last space that fits,
 // else at the first character that does not. -1 for the last line of the text.
 qsizetype LongTextEdit::next_line_start(qsizetype start) const {
-    const qsizetype n = length();
-    qreal width = 0;
+    const std::int32_t* advances = advances_.data();
+    const auto limit = static_cast<std::int32_t>(std::floor(width_ * 64));
+    std::int32_t width = 0;
     qsizetype after_space = -1;
-    auto& advances = const_cast<std::vector<qreal>&>(advances_);
-    for (qsizetype at = start; at < n; ++at) {
-        const char16_t c = text_.at(at);
-        if (c == u'\n') return at + 1;
-        qreal& advance = advances[c];
-        if (advance < 0) advance = QFontMetricsF(font()).horizontalAdvance(QChar(c));
-        if (c == u' ') {
-            // Spaces hang past the edge; a line may break after them.
-            width += advance;
-            after_space = at + 1;
-            continue;
+    // Each run of text beside the gap as one plain loop: texts are long.
+    qsizetype base = 0;
+    for (const QStringView run : {text_.before(), text_.after()}) {
+        const char16_t* chars = run.utf16();
+        for (qsizetype i = std::max(start - base, qsizetype{0}); i < run.size(); ++i) {
+            const char16_t c = chars[i];
+            width += advances[c];
+            if (c <= u' ') {
+                if (c == u'\n') return base + i + 1;
+                if (c == u' ') {
+                    // Spaces hang past the edge; a line may break after them.
+                    after_space = base + i + 1;
+                    continue;
+                }
+            }
+            if (width > limit && base + i > start)
+                return after_space > start ? after_space : base + i;
         }
-        if (width + advance > width_ && at > start) return after_space > start ? after_space : at;
-        width += advance;
+        base += run.size();
     }
     return -1;
 }
@@ -771,6 +829,12 @@ void LongTextEdit::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
     top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
 }
 
+// How many visual lines there are, counting no further than `line`.
+int LongTextEdit::lines_until(int line) {
+    wrap_until(-1, line);
+    return static_cast<int>(lines_.size());
+}
+
 int LongTextEdit::lineCount() {
     wrap_until(length(), 0);
     return static_cast<int>(lines_.size());
@@ -814,7 +878,7 @@ int LongTextEdit::visible_lines() const {
 
 void LongTextEdit::scroll_to(int top) {
     // The last line may come up to the top, as in the platform's widgets.
-    top_ = std::clamp(top, 0, std::max(0, lineCount() - visible_lines()));
+    top_ = std::clamp(top, 0, std::max(0, lines_until(top + visible_lines()) - visible_lines()));
     viewport()->update();
 }
 
@@ -871,7 +935,7 @@ qsizetype LongTextEdit::position_in_line(int line, qreal x) {
 qsizetype LongTextEdit::positionAt(QPoint point) {
     int line = top_ + (point.y() - (top_ == 0 ? margin : 0)) / line_height_;
     if (point.y() < (top_ == 0 ? margin : 0)) line = top_ - (top_ > 0 ? 1 : 0);
-    line = std::clamp(line, 0, lineCount() - 1);
+    line = std::clamp(line, 0, lines_until(line) - 1);
     return position_in_line(line, point.x() - margin);
 }
 
@@ -898,7 +962,8 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
     const QPalette& colours = palette();
     const qsizetype sel_from = std::min(anchor_, position_);
     const qsizetype sel_to = std::max(anchor_, position_);
-    const int last = std::min(top_ + visible_lines() + 1, lineCount() - 1);
+    const int last =
+        std::min(top_ + visible_lines() + 1, lines_until(top_ + visible_lines() + 1) - 1);
     for (int line = top_; line <= last; ++line) {
         const qsizetype start = lineStart(line);
         const qsizetype end = shown_end(line);
@@ -1038,7 +1103,7 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
         // Moved to another place: the text leaves this pane.
         if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
-            put(from, to, QString(), Step::other);
+            put_shown(from, to, QString(), Step::other);
             merging_ = false;
         }
         return;

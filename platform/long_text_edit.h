@@ -4,6 +4,9 @@
 #include <QBasicTimer>
 #include <QPoint>
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,41 +94,50 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The text, with a gap at the place of the last edit.
+    // The text, with a gap at the place of the last edit. Its memory is kept for the next
+    // text, which is often as long: fresh memory costs more than the copy into it.
     class Buffer {
     public:
-        qsizetype size() const { return static_cast<qsizetype>(chars_.size()) - gap_size(); }
-        char16_t at(qsizetype i) const { return chars_.data()[i < gap_ ? i : i + gap_size()]; }
+        qsizetype size() const { return capacity_ - (gap_end_ - gap_); }
+        char16_t at(qsizetype i) const {
+            return chars_.get()[i < gap_ ? i : i + (gap_end_ - gap_)];
+        }
         QString slice(qsizetype from, qsizetype to) const;
         // The two runs of characters on either side of the gap.
-        QStringView before() const { return {chars_.data(), gap_}; }
-        QStringView after() const;
-        void replace(qsizetype from, qsizetype to, QStringView with);
-        void assign(QString text);
+        QStringView before() const { return {chars_.get(), gap_}; }
+        QStringView after() const { return {chars_.get() + gap_end_, capacity_ - gap_end_}; }
+        // Removes [from, to) and leaves room there for `room` characters.
+        void open(qsizetype from, qsizetype to, qsizetype room);
+        // Writes at the gap, into the room that open() left.
+        void write(QStringView piece);
 
     private:
-        qsizetype gap_size() const { return gap_end_ - gap_; }
-        void move_gap(qsizetype to, qsizetype room);
-        std::vector<char16_t> chars_;
+        std::unique_ptr<char16_t[]> chars_;
+        qsizetype capacity_ = 0;
         qsizetype gap_ = 0;
         qsizetype gap_end_ = 0;
     };
 
-    // One undo step: at `at`, `removed` gave way to `inserted`.
+    // One undo step: at `at`, `removed` gave way to `length` characters; `inserted` holds them
+    // while the step is undone.
     struct Step {
         enum Kind { typing, backspace, forward_delete, other } kind;
         qsizetype at;
         QString removed;
+        qsizetype length;
         QString inserted;
         bool chained;  // undone and redone with the step before it
     };
 
-    // The one edit all text goes through, typed, pasted, dropped or set.
+    using Pieces = std::function<void(Buffer&)>;
+    enum class Record { step, none };
+
     void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind);
-    void put(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind,
-             qsizetype caret = -1);
+    void put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces, Step::Kind kind,
+             Record record);
+    void put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind);
     bool fits(qsizetype from, qsizetype to, qsizetype added);
-    void apply(qsizetype from, qsizetype to, const QString& shown);
+    bool has_break(qsizetype from, qsizetype to) const;
     void press(QKeyEvent* event);
     bool move(QKeyEvent* event);
     void delete_key(bool forward, bool words);
@@ -139,6 +151,7 @@ private:
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
     qsizetype shown_end(int line);
+    int lines_until(int line);
     qsizetype line_end(int line);
     int visible_lines() const;
     int line_top(int line) const;
@@ -170,7 +183,7 @@ private:
     std::vector<qsizetype> lines_{0};
     bool wrapped_ = false;
     qreal width_ = 0;
-    std::vector<qreal> advances_;
+    std::vector<std::int32_t> advances_;
     int line_height_ = 1;
     int ascent_ = 0;
     int top_ = 0;
