@@ -170,10 +170,14 @@ void LongTextEdit::SetText(std::string_view text) {
             }
         },
         Step::other, Record::none);
+    clearUndoRedoStacks();
+    move_to(0, false);
+}
+
+void LongTextEdit::clearUndoRedoStacks() {
     steps_.clear();
     done_ = 0;
     merging_ = false;
-    move_to(0, false);
 }
 
 QString LongTextEdit::toPlainText() const {
@@ -521,9 +525,10 @@ void LongTextEdit::delete_key(bool forward, bool words) {
         }
     }
     if (from == to) return;
-    const Step::Kind kind = selection || words ? Step::other
-                            : forward          ? Step::forward_delete
-                                               : Step::backspace;
+    // Deleting a line break is a step of its own, as in the platform's widgets.
+    const Step::Kind kind = selection || words || has_break(from, to) ? Step::other
+                            : forward                                 ? Step::forward_delete
+                                                                      : Step::backspace;
     put_shown(from, to, QString(), kind);
     if (kind == Step::other) merging_ = false;
 }
@@ -613,26 +618,66 @@ bool LongTextEdit::move(QKeyEvent* event) {
             move_to(length(), select);
             break;
         case up:
-        case down:
-        case page_up:
-        case page_down: {
+        case down: {
             const qreal x = cursor_x();
-            const int line = lineAt(position_);
-            const int step = found->what == up || found->what == down ? 1 : visible_lines();
-            const bool back = found->what == up || found->what == page_up;
-            int target = back ? line - step : line + step;
-            if (found->what == page_down || found->what == page_up) {
-                scroll_to(back ? top_ - step : top_ + step);
-                target = std::clamp(target, 0, lines_until(target) - 1);
-            } else if (target < 0 || target >= lines_until(target)) {
+            const int target = lineAt(position_) + (found->what == up ? -1 : 1);
+            if (target < 0 || target >= lines_until(target)) {
+                // Past the first or last line a selection still reaches the end.
+                if (select) move_to(found->what == up ? 0 : length(), true);
                 break;
             }
             move_to(position_in_line(target, x), select, true);
             wanted_x_ = x;
             break;
         }
+        case page_up:
+        case page_down:
+            page(found->what == page_down, select);
+            break;
     }
     return true;
+}
+
+// A page on: the view moves by the lines it showed whole, and the caret by as many, so that it
+// stays where it was on the screen; on the first or last page it goes to the first or last line.
+void LongTextEdit::page(bool down, bool select) {
+    ensure_visible();
+    const qreal x = cursor_x();
+    int line = lineAt(position_);
+    int screen_y = line_top(line);
+    const int height = viewport()->height();
+    if (down) {
+        int first_cut = top_;
+        while (first_cut + 1 < lines_until(first_cut + 1) &&
+               line_top(first_cut) + line_height_ <= height)
+            ++first_cut;
+        if (line_top(first_cut) + line_height_ <= height) {
+            screen_y = height;  // all the rest shows: to the last line
+        } else {
+            top_ = first_cut;
+        }
+        do {
+            ++line;
+        } while (line + 1 < lines_until(line + 1) && line_top(line) < screen_y);
+        line = std::min(line, lines_until(line) - 1);
+    } else {
+        // The view's top in the text's own coordinates, a page up.
+        const int view_top = top_ == 0 ? 0 : margin + top_ * line_height_;
+        const int wanted = view_top - height;
+        if (wanted <= 0) {
+            top_ = 0;
+            screen_y = 0;
+        } else {
+            top_ = (wanted - margin + line_height_ - 1) / line_height_;
+        }
+        do {
+            --line;
+        } while (line > 0 && line_top(line) > screen_y);
+        line = std::max(line, 0);
+    }
+    viewport()->update();
+    move_to(position_in_line(line, x), select, true);
+    wanted_x_ = x;
 }
 
 void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x) {

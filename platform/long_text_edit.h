@@ -44,6 +44,7 @@ public:
     QString selectedText() const;
     bool isUndoAvailable() const { return done_ > 0; }
     bool isRedoAvailable() const { return done_ < steps_.size(); }
+    void clearUndoRedoStacks();
 
     // The text shown as typed, pasted or dropped, in place of the selection; one undo step.
     void enter(QStringView typed);
@@ -142,6 +143,7 @@ private:
     bool move(QKeyEvent* event);
     void delete_key(bool forward, bool words);
     void move_to(qsizetype position, bool keep_anchor, bool keep_x = false);
+    void page(bool down, bool select);
     void insert_mime(const QMimeData* source, qsizetype at);
     QMimeData* selection_mime() const;
 

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/long_text_edit.h"
 #include "platform/memo.h"
 
 struct FieldKind {
@@ -146,6 +147,43 @@ inline FieldKind memo_field() {
         static_cast<TMemo*>(w)->SetText(display_to_bytes(text));
     };
     kind.bytes = [](QWidget* w) { return static_cast<TMemo*>(w)->GetText(); };
+    return kind;
+}
+
+// The view of our own over a long text.
+inline FieldKind long_text_field() {
+    const auto view = [](QWidget* w) { return static_cast<LongTextEdit*>(w); };
+    FieldKind kind;
+    kind.name = QStringLiteral("LongTextEdit");
+    kind.make = [](const QFont& font) {
+        auto* v = new LongTextEdit;
+        v->setFont(font);
+        return v;
+    };
+    kind.set_text = [view](QWidget* w, const QString& text) {
+        view(w)->SetText(display_to_bytes(text));
+    };
+    kind.forget_history = [view](QWidget* w) { view(w)->clearUndoRedoStacks(); };
+    kind.caret = [view](QWidget* w) {
+        return std::pair{static_cast<int>(view(w)->position()),
+                         static_cast<int>(view(w)->anchor())};
+    };
+    kind.place = [view](QWidget* w, int offset) { view(w)->setSelection(offset, offset); };
+    kind.character = [view](QWidget* w, int offset) {
+        const QRect box = view(w)->characterRect(offset);
+        return QRect(box.left(), box.top(), 2, box.height());
+    };
+    kind.visual_lines = [view](QWidget* w) {
+        LongTextEdit* v = view(w);
+        QStringList lines;
+        const int count = v->lineCount();
+        for (int i = 0; i < count; ++i) {
+            const qsizetype end = i + 1 < count ? v->lineStart(i + 1) : v->length();
+            lines << v->text(v->lineStart(i), end);
+        }
+        return lines;
+    };
+    kind.bytes = [view](QWidget* w) { return view(w)->GetText(); };
     return kind;
 }
 

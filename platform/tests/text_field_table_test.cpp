@@ -50,6 +50,9 @@ const std::vector<Column>& columns() {
         c.push_back({with_defaults(reference_field()), false, QStringLiteral("QPlainTextEdit")});
         c.push_back({with_defaults(memo_field()), false, QStringLiteral("TMemo")});
         c.push_back({with_defaults(memo_field()), true, QStringLiteral("TMemo SetText")});
+        c.push_back({with_defaults(long_text_field()), false, QStringLiteral("LongTextEdit")});
+        c.push_back(
+            {with_defaults(long_text_field()), true, QStringLiteral("LongTextEdit SetText")});
         return c;
     }();
     return all;
