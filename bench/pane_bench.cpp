@@ -138,106 +138,6 @@ void place_cursor(LongTextEdit* pane, double where) {
     pane->setSelection(at, at);
 }
 
-LongTextEdit* make_view(const QFont& font) {
-    auto* view = new LongTextEdit;
-    view->setFont(font);
-    view->resize(265, 121);
-    view->show();
-    return view;
-}
-
-// The long-text view on its own, beside the reference in the same run: a command's result
-// set into it, a paste and keystrokes.
-void view_rows(std::size_t size, const Shape& shape) {
-    const std::string plain = make_text(size, shape.breaks);
-    const QString plain_ref = in_4k_lines(plain);
-    const std::string name = size_name(size) + ", " + shape.name;
-    QPlainTextEdit* reference = make_reference(f->input->font());
-    LongTextEdit* view = make_view(f->input->font());
-    const auto reset = [&] {
-        view->SetText("");
-        reference->clear();
-        paint(view);
-        paint(reference);
-    };
-    const double set_ref = measure(runs, reset, [&] {
-        reference->setPlainText(plain_ref);
-        paint(reference);
-    });
-    print_row("view: set a result, " + name,
-              measure(runs, reset,
-                      [&] {
-                          view->SetText(plain);
-                          paint(view);
-                      }),
-              set_ref, "< 1x");
-    print_row("view: read a text, " + name,
-              measure(
-                  runs, [] {},
-                  [&] {
-                      if (view->GetText().size() != plain.size())
-                          std::fprintf(stderr, "bad read\n");
-                  }),
-              set_ref, "");
-
-    const QString shown = bytes_to_display(plain);
-    print_row("view: paste, " + name,
-              measure(
-                  runs,
-                  [&] {
-                      reset();
-                      QApplication::clipboard()->setText(shown);
-                  },
-                  [&] {
-                      QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-                      paint(view);
-                  }),
-              measure(
-                  runs,
-                  [&] {
-                      reset();
-                      QApplication::clipboard()->setText(plain_ref);
-                  },
-                  [&] {
-                      QTest::keyClick(reference, Qt::Key_V, Qt::ControlModifier);
-                      paint(reference);
-                  }),
-              "< 1x");
-    if (view->GetText() != plain) std::fprintf(stderr, "the view's paste gave a wrong text\n");
-    QApplication::clipboard()->clear();
-
-    view->SetText(plain);
-    reference->setPlainText(plain_ref);
-    for (const auto& [where, at] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
-        place_cursor(view, at);
-        place_cursor(reference, at);
-        paint(view);
-        paint(reference);
-        const auto key = [](QAbstractScrollArea* pane) {
-            return [pane] {
-                QTest::keyClick(pane, Qt::Key_X);
-                paint(pane);
-            };
-        };
-        print_row(std::string("view: keystroke at the ") + where + ", " + name,
-                  measure(
-                      2 * runs + 1, [] {}, key(view)),
-                  measure(
-                      2 * runs + 1, [] {}, key(reference)),
-                  "< 8 ms");
-        // The first keystroke after a move: the gap goes to the caret.
-        place_cursor(view, 1.0 - at);
-        paint(view);
-        print_row(std::string("view: first key after a jump to the ") + where + ", " + name,
-                  seconds(key(view)),
-                  measure(
-                      1, [] {}, key(reference)),
-                  "< 8 ms");
-    }
-    delete view;
-    delete reference;
-}
-
 void commands_and_keys(std::size_t size, const Shape& shape) {
     const std::string plain = make_text(size, shape.breaks);
     const std::string cipher = encrypt_text(plain, 7);
@@ -275,7 +175,7 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
                               reference->setPlainText(result_ref);
                               paint(reference);
                           }),
-                  "< 2x and < 250 ms at 16 MiB");
+                  "<= 1x");
         if (to->GetText() != result) std::fprintf(stderr, "%s gave a wrong text\n", command);
     };
     command_row("Encrypt", f->input, plain, f->btn_cifra, f->output, cipher, cipher_ref);
@@ -303,7 +203,7 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
                       QTest::keyClick(reference, Qt::Key_V, Qt::ControlModifier);
                       paint(reference);
                   }),
-              "< 2x");
+              "<= 1x");
     if (f->input->GetText() != plain) std::fprintf(stderr, "the paste gave a wrong text\n");
     QApplication::clipboard()->clear();
 
@@ -314,7 +214,7 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
         place_cursor(reference, at);
         paint(f->input);
         paint(reference);
-        const auto key = [](QPlainTextEdit* pane) {
+        const auto key = [](QAbstractScrollArea* pane) {
             return [pane] {
                 QTest::keyClick(pane, Qt::Key_X);
                 paint(pane);
@@ -325,7 +225,18 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
                       2 * runs + 1, [] {}, key(f->input)),
                   measure(
                       2 * runs + 1, [] {}, key(reference)),
-                  "< 16 ms");
+                  size > MiB ? "< 8 ms" : "< 1 ms at 64 KiB, < 8 ms");
+        // The first key after one typed at the other end: the text's gap moves back here.
+        place_cursor(f->input, 1.0 - at);
+        place_cursor(reference, 1.0 - at);
+        key(f->input)();
+        key(reference)();
+        place_cursor(f->input, at);
+        place_cursor(reference, at);
+        paint(f->input);
+        paint(reference);
+        print_row(std::string("  first key after a jump, at the ") + where + ", " + name,
+                  seconds(key(f->input)), seconds(key(reference)), "< 8 ms");
     }
     reset();
     delete reference;
@@ -467,7 +378,7 @@ void paste_at_the_limit() {
         paint(f->input);
     });
     QApplication::clipboard()->clear();
-    const bool whole = f->input->document()->characterCount() >= TMemo::max_length;
+    const bool whole = f->input->length() >= TMemo::max_length;
     std::printf("%-44s %10.1f %10s %7s  %s\n", "paste 64 MiB characters, the most (1 run)",
                 taken * 1e3, "", "", whole ? "completed" : "NOT COMPLETED");
     f->input->SetText("");
@@ -518,15 +429,13 @@ int main(int argc, char** argv) {
     }
 
     print_header();
-    if (argc == 2 && std::string(argv[1]) == "--view") {
+    if (argc == 2 && std::string(argv[1]) == "--panes") {
         for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
-            for (const Shape& shape : shapes) view_rows(size, shape);
+            for (const Shape& shape : shapes) commands_and_keys(size, shape);
         return 0;
     }
     for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
-    for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
-        for (const Shape& shape : shapes) view_rows(size, shape);
 
     startup_table();
 

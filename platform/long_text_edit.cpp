@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "platform/code_page.h"
-#include "platform/fonts.h"
 #include "platform/messages.h"
 
 namespace {
@@ -457,7 +456,6 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
 // ---- Keyboard ----
 
 bool LongTextEdit::event(QEvent* event) {
-    if (font_height_set(event)) apply_font(this);
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
@@ -807,15 +805,12 @@ qsizetype LongTextEdit::next_line_start(qsizetype start) const {
         for (qsizetype i = std::max(start - base, qsizetype{0}); i < run.size(); ++i) {
             const char16_t c = chars[i];
             width += advances[c];
-            if (c <= u' ') {
-                if (c == u'\n') return base + i + 1;
-                if (c == u' ') {
-                    // Spaces hang past the edge; a line may break after them.
-                    after_space = base + i + 1;
-                    continue;
-                }
-            }
-            if (width > limit && base + i > start)
+            if (c == u'\n') return base + i + 1;
+            // Spaces hang past the edge; a line may break after them. Written without a
+            // branch: spaces come at random.
+            const bool space = c == u' ';
+            after_space = space ? base + i + 1 : after_space;
+            if (width > limit && !space && base + i > start)
                 return after_space > start ? after_space : base + i;
         }
         base += run.size();

@@ -409,11 +409,12 @@ private slots:
         const int columns = static_cast<int>((edit->viewport()->width() - 8) /
                                              QFontMetricsF(edit->font()).horizontalAdvance(u'x'));
         QVERIFY(columns > 10);
-        edit->SetText(run('x', 5 * columns + 3));
+        // Long enough to pass over any inner cut a text might be held in.
+        edit->SetText(run('x', 500 * columns + 3));
         const QStringList lines = shown_lines(*edit);
-        QCOMPARE(lines.size(), 6);
-        for (int i = 0; i < 5; ++i) QCOMPARE(lines[i].size(), columns);
-        QCOMPARE(lines[5].size(), 3);
+        QCOMPARE(lines.size(), 501);
+        for (int i = 0; i < 500; ++i) QCOMPARE(lines[i].size(), columns);
+        QCOMPARE(lines[500].size(), 3);
 
         // A word that does not fit goes to the next line whole; the space stays behind.
         const std::string words = run('a', columns - 3) + " " + run('b', 5) + " c";

@@ -139,24 +139,13 @@ inline FieldKind reference_field() {
         {.blocks_are_lines = true});
 }
 
-// Today's pane: its blocks are pieces of about 4 KiB.
-inline FieldKind memo_field() {
-    FieldKind kind = text_field_detail::plain_text_edit_kind(
-        QStringLiteral("TMemo"), [] { return new TMemo; }, {.blocks_are_lines = false});
-    kind.set_text = [](QWidget* w, const QString& text) {
-        static_cast<TMemo*>(w)->SetText(display_to_bytes(text));
-    };
-    kind.bytes = [](QWidget* w) { return static_cast<TMemo*>(w)->GetText(); };
-    return kind;
-}
-
-// The view of our own over a long text.
-inline FieldKind long_text_field() {
+// A view of our own over a long text: the pane, or the view alone.
+inline FieldKind long_text_field(QString name, std::function<LongTextEdit*()> make) {
     const auto view = [](QWidget* w) { return static_cast<LongTextEdit*>(w); };
     FieldKind kind;
-    kind.name = QStringLiteral("LongTextEdit");
-    kind.make = [](const QFont& font) {
-        auto* v = new LongTextEdit;
+    kind.name = std::move(name);
+    kind.make = [make](const QFont& font) {
+        LongTextEdit* v = make();
         v->setFont(font);
         return v;
     };
@@ -164,15 +153,7 @@ inline FieldKind long_text_field() {
         view(w)->SetText(display_to_bytes(text));
     };
     kind.forget_history = [view](QWidget* w) { view(w)->clearUndoRedoStacks(); };
-    kind.caret = [view](QWidget* w) {
-        return std::pair{static_cast<int>(view(w)->position()),
-                         static_cast<int>(view(w)->anchor())};
-    };
-    kind.place = [view](QWidget* w, int offset) { view(w)->setSelection(offset, offset); };
-    kind.character = [view](QWidget* w, int offset) {
-        const QRect box = view(w)->characterRect(offset);
-        return QRect(box.left(), box.top(), 2, box.height());
-    };
+    // The caret, the anchor and the characters' boxes are read as a screen reader reads them.
     kind.visual_lines = [view](QWidget* w) {
         LongTextEdit* v = view(w);
         QStringList lines;
@@ -185,6 +166,11 @@ inline FieldKind long_text_field() {
     };
     kind.bytes = [view](QWidget* w) { return view(w)->GetText(); };
     return kind;
+}
+
+// The pane.
+inline FieldKind memo_field() {
+    return long_text_field(QStringLiteral("TMemo"), [] { return new TMemo; });
 }
 
 // What a kind leaves empty is read as a screen reader reads it.

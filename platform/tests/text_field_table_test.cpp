@@ -50,9 +50,6 @@ const std::vector<Column>& columns() {
         c.push_back({with_defaults(reference_field()), false, QStringLiteral("QPlainTextEdit")});
         c.push_back({with_defaults(memo_field()), false, QStringLiteral("TMemo")});
         c.push_back({with_defaults(memo_field()), true, QStringLiteral("TMemo SetText")});
-        c.push_back({with_defaults(long_text_field()), false, QStringLiteral("LongTextEdit")});
-        c.push_back(
-            {with_defaults(long_text_field()), true, QStringLiteral("LongTextEdit SetText")});
         return c;
     }();
     return all;
@@ -461,25 +458,8 @@ struct KnownFault {
     const char* rows;
     const char* reason;
 };
-const KnownFault known_faults[] = {
-    {R"(^(typing|menu undo)\|.*\|(start|end)\|TMemo)",
-     "beside a piece's edge every typed letter is an undo step of its own"},
-    {R"(^delete\|.*\|start\|TMemo|^backspace\|.*\|end\|TMemo)",
-     "beside a piece's edge every deletion is an undo step of its own"},
-    {R"(^delete\|10 on lines\|middle\|TMemo)",
-     "deleting a line break and a letter is one undo step, two in a plain field"},
-    {R"(^enter\|.*\|middle\|TMemo)", "a letter typed after Enter joins Enter's undo step"},
-    {R"(^(shift\+)?ctrl\+left\|10 on lines\|(middle|end)\|TMemo|)"
-     R"(^(shift\+)?ctrl\+right\|10 on lines\|start\|TMemo)",
-     "a word move passes over a line break as if it were a space"},
-    {R"(^triple click\|(long|10 on lines).*\|TMemo)", "a triple click selects a piece, not a line"},
-    {R"(^(shift\+)?(up|down|home|end)\|long on one line\|middle\|TMemo|)"
-     R"(^page (up|down)\|long on one line\|middle\|TMemo)",
-     "a cut in mid-line ends a visual line there, so line moves land elsewhere"},
-    {R"(^page up\|long on one line\|end\|TMemo|^page up\|long on lines\|middle\|TMemo$|)"
-     R"(^page up\|long on lines\|end\|TMemo SetText)",
-     "Page Up lands elsewhere where a piece starts within the page"},
-};
+// None today: the pane's seams, which these rows caught, are gone.
+const std::vector<KnownFault> known_faults = {};
 
 const char* known_fault(const QString& tag) {
     for (const KnownFault& fault : known_faults) {
