@@ -296,7 +296,7 @@ private slots:
 
         // In a pane a letter is a letter.
         f->input->setFocus(Qt::TabFocusReason);
-        f->input->moveCursor(QTextCursor::End);
+        QTest::keyClick(f->input, Qt::Key_End, Qt::ControlModifier);
         QVERIFY(boxes_during([] { QTest::keyClick(f->input, Qt::Key_E); }).empty());
         QCOMPARE(f->input->GetText(), "xyze");
     }
@@ -427,7 +427,7 @@ private slots:
     void long_lines_wrap_on_screen_only() {
         const std::string line(5000, 'w');
         f->input->SetText(line);
-        QVERIFY(f->input->document()->documentLayout()->documentSize().height() > 1);
+        QVERIFY(f->input->lineCount() > 1);
         QCOMPARE(f->input->GetText(), line);
         const std::string words = "many words " + std::string(200, 'x') + " and more words";
         f->input->SetText(words);

@@ -22,7 +22,7 @@ struct Panes {
 
 Panes panes() {
     return {f->input->GetText(), f->output->GetText(), f->key1->GetText(),
-            f->output->document()->isUndoAvailable(), f->input->document()->isUndoAvailable()};
+            f->output->isUndoAvailable(), f->input->isUndoAvailable()};
 }
 
 // Panes with texts of their own and an edit to undo in each, so a half-made change shows.
@@ -31,7 +31,7 @@ void set_panes(const std::string& input, const std::string& output) {
     f->output->SetText(output.substr(1));
     for (auto* pane : {f->input, f->output}) {
         pane->setFocus();
-        pane->moveCursor(QTextCursor::Start);
+        pane->setSelection(0, 0);
     }
     QTest::keyClick(f->input, static_cast<char>(input[0]));
     QTest::keyClick(f->output, static_cast<char>(output[0]));

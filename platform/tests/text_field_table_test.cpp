@@ -1,0 +1,550 @@
+// One table of what a user and a screen reader meet in a text field, run on the pane and on a
+// plain QPlainTextEdit of the same size and font side by side: every row must come out the same
+// on both. The fields are driven with real events only, and read as the user reads them (copy
+// to the clipboard) and as a screen reader does (the accessible text interface).
+#include <QAccessibleEvent>
+#include <QApplication>
+#include <QClipboard>
+#include <QHash>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTestEventList>
+#include <memory>
+
+#include "platform/fonts.h"
+#include "platform/tests/text_field.h"
+
+namespace {
+
+struct Pane {
+    const char* name;
+    const char* family;
+    QSize size;
+};
+// The two panes of the window, as its form lays them out.
+const Pane upper{"upper", "MS Sans Serif", {265, 121}};
+const Pane lower{"lower", "Lucida Console", {265, 113}};
+
+QFont pane_font(const Pane& pane) {
+    QFont font = stand_in_font(QFont(QString::fromLatin1(pane.family)));
+    font.setPixelSize(11);
+    return font;
+}
+
+// A column of the table: a kind of field, and how its starting text gets in.
+struct Column {
+    FieldKind kind;
+    bool by_program;  // the program's own call rather than a paste
+    QString name;
+};
+
+const std::vector<Column>& columns() {
+    static const std::vector<Column> all = [] {
+        std::vector<Column> c;
+        c.push_back({with_defaults(reference_field()), false, QStringLiteral("QPlainTextEdit")});
+        c.push_back({with_defaults(memo_field()), false, QStringLiteral("TMemo")});
+        c.push_back({with_defaults(memo_field()), true, QStringLiteral("TMemo SetText")});
+        return c;
+    }();
+    return all;
+}
+const Column& reference_column() {
+    return columns().front();
+}
+
+// Words of 1 to 12 letters, the same every run; with `lines`, about 60 characters to a line.
+QString words(int length, bool lines) {
+    QString text;
+    text.reserve(length);
+    unsigned seed = 12345;
+    int line = 0;
+    while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        const int word = 1 + static_cast<int>((seed >> 16) % 12);
+        for (int i = 0; i < word; ++i) text += QChar(u'a' + (seed >> (i % 8)) % 26);
+        line += word + 1;
+        if (lines && line > 60) {
+            text += u'\n';
+            line = 0;
+        } else {
+            text += u' ';
+        }
+    }
+    text.truncate(length);
+    return text;
+}
+
+// Long enough for many of the pane's pieces; a plain field slows down past a few hundred KiB
+// on one line.
+constexpr int long_length = 256 * 1024;
+
+struct Sample {
+    const char* name;
+    QString text;
+};
+
+const std::vector<Sample>& samples() {
+    static const std::vector<Sample> all = {
+        {"10 on one line", QStringLiteral("abc de fgh")},
+        {"10 on lines", QStringLiteral("ab\ncd\nefgh")},
+        {"long on one line", words(long_length, false)},
+        {"long on lines", words(long_length, true)},
+    };
+    return all;
+}
+
+enum class Place { start, middle, end };
+int offset_of(Place place, const QString& text) {
+    switch (place) {
+        case Place::start:
+            return 0;
+        case Place::middle:
+            return static_cast<int>(text.size() / 2);
+        case Place::end:
+            return static_cast<int>(text.size());
+    }
+    return 0;
+}
+const char* name_of(Place place) {
+    switch (place) {
+        case Place::start:
+            return "start";
+        case Place::middle:
+            return "middle";
+        case Place::end:
+            return "end";
+    }
+    return "";
+}
+
+QClipboard* clipboard() {
+    return QApplication::clipboard();
+}
+
+// A field in a window of its own, under a label that names it, with a field after it to take
+// the focus.
+class Field {
+public:
+    Field(const Column& column, const Pane& pane) : kind(column.kind) {
+        window = std::make_unique<QWidget>();
+        window->resize(361, 321);
+        auto* label = new QLabel(QStringLiteral("Original text or text to encrypt"), window.get());
+        label->setGeometry(8, 24, 137, 13);
+        widget = kind.make(pane_font(pane));
+        widget->setParent(window.get());
+        widget->setGeometry(8, 40, pane.size.width(), pane.size.height());
+        label->setBuddy(widget);
+        next = new QLineEdit(window.get());
+        next->setGeometry(280, 40, 57, 21);
+        window->show();
+        window->activateWindow();
+        widget->setFocus();
+    }
+
+    bool ready() { return QTest::qWaitForWindowActive(window.get()) && widget->hasFocus(); }
+
+    void enter(const QString& text, bool by_program) {
+        if (by_program) {
+            kind.set_text(widget, text);
+        } else {
+            clipboard()->setText(text);
+            press(Qt::Key_V, Qt::ControlModifier);
+            kind.forget_history(widget);
+        }
+        clipboard()->clear();
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(widget, key, modifiers);
+    }
+
+    // What Ctrl+C puts on the clipboard; empty when nothing is selected.
+    QString copy() {
+        clipboard()->clear();
+        press(Qt::Key_C, Qt::ControlModifier);
+        return clipboard()->text();
+    }
+    QString copy_all() {
+        press(Qt::Key_A, Qt::ControlModifier);
+        return copy();
+    }
+
+    // A point just inside the left edge of the character at an offset.
+    QPoint point(int offset) {
+        const QRect box = kind.character(widget, offset);
+        return {box.left() + 1, box.center().y()};
+    }
+
+    const FieldKind& kind;
+    std::unique_ptr<QWidget> window;
+    QWidget* widget = nullptr;
+    QLineEdit* next = nullptr;
+    int size = 0;      // the length of the text it started with
+    int at = 0;        // the row's place in the text
+    QStringList menu;  // the context menu's actions, as the row found them
+};
+
+// What a row does to a field, once its text is in and the caret is at the row's place.
+struct Act {
+    std::function<void(Field&)> run;
+};
+
+Act keys(const QTestEventList& list) {
+    return {[list](Field& f) {
+        QTestEventList events = list;
+        events.simulate(f.widget);
+    }};
+}
+Act keys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+    QTestEventList list;
+    for (int i = 0; i < times; ++i) list.addKeyClick(key, modifiers);
+    return keys(list);
+}
+Act typed(const QString& text) {
+    QTestEventList list;
+    list.addKeyClicks(text);
+    return keys(list);
+}
+Act then(Act first, Act second) {
+    return {[first, second](Field& f) {
+        first.run(f);
+        second.run(f);
+    }};
+}
+
+Act pasted(const QString& text) {
+    return {[text](Field& f) {
+        clipboard()->setText(text);
+        f.press(Qt::Key_V, Qt::ControlModifier);
+    }};
+}
+
+enum class Clicks { one, two, three };
+// Clicks at `by` characters from the row's place, the offset kept inside the text.
+Act clicked(int by, Clicks clicks) {
+    return {[by, clicks](Field& f) {
+        const QPoint at = f.point(std::clamp(f.at + by, 0, f.size));
+        QWidget* target = mouse_target(f.widget);
+        if (clicks == Clicks::one) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            return;
+        }
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        if (clicks == Clicks::three) QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    }};
+}
+Act dragged(int from, int to) {
+    return {[from, to](Field& f) {
+        const QPoint start = f.point(std::clamp(f.at + from, 0, f.size));
+        const QPoint end = f.point(std::clamp(f.at + to, 0, f.size));
+        QWidget* target = mouse_target(f.widget);
+        QTest::mousePress(target, Qt::LeftButton, {}, start);
+        QTest::mouseMove(target, (start + end) / 2);
+        QTest::mouseMove(target, end);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, end);
+    }};
+}
+
+// An input method's composition: the preedit shown on the way, then the committed text.
+Act composed(const QString& preedit, const QString& commit) {
+    return {[preedit, commit](Field&) {
+        QObject* target = QGuiApplication::focusObject();
+        if (!preedit.isEmpty()) {
+            QInputMethodEvent shown(preedit, {});
+            QApplication::sendEvent(target, &shown);
+        }
+        QInputMethodEvent done;
+        done.setCommitString(commit);
+        QApplication::sendEvent(target, &done);
+    }};
+}
+// A dead key, then the letter: what Qt delivers for a composed character without an input method.
+Act dead_key() {
+    return {[](Field& f) {
+        QTest::sendKeyEvent(QTest::Click, f.widget, Qt::Key_Dead_Acute, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, f.widget, Qt::Key_Eacute, QStringLiteral("\u00e9"),
+                            Qt::NoModifier);
+    }};
+}
+
+QString action_name(const QAction* action) {
+    return action->text().section(u'\t', 0, 0).remove(u'&');
+}
+
+// Opens the context menu at the caret, notes its actions, and clicks the one named.
+Act from_menu(const QString& name) {
+    return {[name](Field& f) {
+        QWidget* target = mouse_target(f.widget);
+        const QPoint at = f.point(f.kind.caret(f.widget).first);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &open);
+        QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            f.menu << QStringLiteral("(no menu)");
+            return;
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            f.menu << action_name(action) + (action->isEnabled() ? "" : " (off)");
+            if (action_name(action) == name) chosen = action;
+        }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        if (menu) menu->close();
+    }};
+}
+
+// A text dragged in from another program and dropped at `by` characters from the place.
+Act dropped(const QString& text, int by) {
+    return {[text, by](Field& f) {
+        const QPoint at = f.point(std::clamp(f.at + by, 0, f.size));
+        QWidget* target = mouse_target(f.widget);
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+    }};
+}
+
+struct Behaviour {
+    const char* name;
+    Act act;
+    bool one_step = false;  // one Ctrl+Z takes it back whole, and redo puts it back
+};
+
+QTestEventList shifted(std::initializer_list<Qt::Key> list,
+                       Qt::KeyboardModifiers more = Qt::NoModifier) {
+    QTestEventList events;
+    for (Qt::Key key : list) events.addKeyClick(key, Qt::ShiftModifier | more);
+    return events;
+}
+
+const std::vector<Behaviour>& behaviours() {
+    using Qt::Key;
+    const auto ctrl = Qt::ControlModifier;
+    const auto select3 = keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}));
+    static const std::vector<Behaviour> all = {
+        {"typing", typed(QStringLiteral("xy z")), true},
+        {"backspace", keys(Qt::Key_Backspace, {}, 2)},
+        {"delete", keys(Qt::Key_Delete, {}, 2)},
+        {"enter", then(then(typed("p"), keys(Qt::Key_Return)), typed("q"))},
+        {"tab", keys(Qt::Key_Tab)},
+        {"left", keys(Qt::Key_Left, {}, 2)},
+        {"right", keys(Qt::Key_Right, {}, 2)},
+        {"up", keys(Qt::Key_Up)},
+        {"down", keys(Qt::Key_Down)},
+        {"home", keys(Qt::Key_Home)},
+        {"end", keys(Qt::Key_End)},
+        {"ctrl+home", keys(Qt::Key_Home, ctrl)},
+        {"ctrl+end", keys(Qt::Key_End, ctrl)},
+        {"page up", keys(Qt::Key_PageUp)},
+        {"page down", keys(Qt::Key_PageDown)},
+        {"ctrl+left", keys(Qt::Key_Left, ctrl, 2)},
+        {"ctrl+right", keys(Qt::Key_Right, ctrl, 2)},
+        {"shift+left", keys(shifted({Qt::Key_Left, Qt::Key_Left}))},
+        {"shift+right", select3},
+        {"shift+up", keys(shifted({Qt::Key_Up}))},
+        {"shift+down", keys(shifted({Qt::Key_Down}))},
+        {"shift+ctrl+left", keys(shifted({Qt::Key_Left, Qt::Key_Left}, ctrl))},
+        {"shift+ctrl+right", keys(shifted({Qt::Key_Right, Qt::Key_Right}, ctrl))},
+        {"shift+home", keys(shifted({Qt::Key_Home}))},
+        {"shift+end", keys(shifted({Qt::Key_End}))},
+        {"select all, type", then(keys(Qt::Key_A, ctrl), typed("w")), true},
+        {"select, type", then(select3, typed("w"))},
+        {"select, backspace", then(select3, keys(Qt::Key_Backspace))},
+        {"copy", then(select3, keys(Qt::Key_C, ctrl))},
+        {"cut", then(select3, keys(Qt::Key_X, ctrl)), true},
+        {"paste", pasted(QStringLiteral("pq\nr")), true},
+        {"click", clicked(2, Clicks::one)},
+        {"drag", dragged(-2, 3)},
+        {"double click", clicked(1, Clicks::two)},
+        {"triple click", clicked(1, Clicks::three)},
+        {"drop", dropped(QStringLiteral("dr op"), 1), true},
+        {"input method", composed({}, QStringLiteral("\u00fc")), true},
+        {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true},
+        {"dead key", dead_key(), true},
+        {"menu select all", from_menu(QStringLiteral("Select All"))},
+        {"menu copy", then(select3, from_menu(QStringLiteral("Copy")))},
+        {"menu cut", then(select3, from_menu(QStringLiteral("Cut"))), true},
+        {"menu paste", then(pasted("m"), from_menu(QStringLiteral("Paste")))},
+        {"menu delete", then(select3, from_menu(QStringLiteral("Delete"))), true},
+        {"menu undo", then(typed("uv"), from_menu(QStringLiteral("Undo")))},
+    };
+    return all;
+}
+
+// What a row left, read as the user reads it.
+struct Outcome {
+    QString text, selected, clipboard, undone, redone, redone_y;
+    int position = -1, anchor = -1;
+    bool focused = false;
+    QStringList menu;
+};
+
+Outcome outcome_of(Field& f) {
+    Outcome o;
+    o.focused = f.widget->hasFocus();
+    o.clipboard = clipboard()->text();
+    o.menu = f.menu;
+    std::tie(o.position, o.anchor) = f.kind.caret(f.widget);
+    o.selected = f.copy();
+    o.text = f.copy_all();
+    f.press(Qt::Key_Z, Qt::ControlModifier);
+    o.undone = f.copy_all();
+    f.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    o.redone = f.copy_all();
+    f.press(Qt::Key_Z, Qt::ControlModifier);
+    f.press(Qt::Key_Y, Qt::ControlModifier);
+    o.redone_y = f.copy_all();
+    return o;
+}
+
+// A long text, shortened to where it first differs from another.
+QString around_difference(const QString& text, const QString& other) {
+    qsizetype at = 0;
+    while (at < text.size() && at < other.size() && text[at] == other[at]) ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 12);
+    QString shown = text.mid(from, 24);
+    shown.replace(u'\n', QStringLiteral("\\n"));
+    shown.replace(QChar::LineSeparator, QStringLiteral("<LS>"));
+    shown.replace(QChar::ParagraphSeparator, QStringLiteral("<PS>"));
+    return QStringLiteral("length %1, at %2: \"%3\"").arg(text.size()).arg(from).arg(shown);
+}
+
+void differ(QStringList& problems, const char* what, const QString& pane,
+            const QString& reference) {
+    if (pane != reference)
+        problems << QStringLiteral("%1: %2, expected %3")
+                        .arg(QLatin1String(what), around_difference(pane, reference),
+                             around_difference(reference, pane));
+}
+void differ(QStringList& problems, const char* what, qsizetype pane, qsizetype reference) {
+    if (pane != reference)
+        problems << QStringLiteral("%1: %2, expected %3")
+                        .arg(QLatin1String(what))
+                        .arg(pane)
+                        .arg(reference);
+}
+
+QStringList differences(const Outcome& pane, const Outcome& reference) {
+    QStringList p;
+    differ(p, "text", pane.text, reference.text);
+    differ(p, "caret", pane.position, reference.position);
+    differ(p, "anchor", pane.anchor, reference.anchor);
+    differ(p, "selected", pane.selected, reference.selected);
+    differ(p, "clipboard", pane.clipboard, reference.clipboard);
+    differ(p, "focus", pane.focused, reference.focused);
+    differ(p, "menu", pane.menu.join(u','), reference.menu.join(u','));
+    differ(p, "after ctrl+z", pane.undone, reference.undone);
+    differ(p, "after ctrl+shift+z", pane.redone, reference.redone);
+    differ(p, "after ctrl+y", pane.redone_y, reference.redone_y);
+    return p;
+}
+
+// Rows that today's pane gets wrong: the faults the redesign removes. Each is a pattern over
+// the row's tag; a marked row that passes shows up as XPASS, and its mark must go.
+struct KnownFault {
+    const char* rows;
+    const char* reason;
+};
+// None today: the pane's seams, which these rows caught, are gone.
+const std::vector<KnownFault> known_faults = {};
+
+const char* known_fault(const QString& tag) {
+    for (const KnownFault& fault : known_faults) {
+        if (QRegularExpression(QString::fromLatin1(fault.rows)).match(tag).hasMatch())
+            return fault.reason;
+    }
+    return nullptr;
+}
+
+void check(const QString& tag, const QStringList& problems) {
+    if (const char* reason = known_fault(tag)) QEXPECT_FAIL("", reason, Continue);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n   "))));
+}
+
+QString row_key(const QString& tag) {
+    return tag.section(u'|', 0, -2);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Act)
+Q_DECLARE_METATYPE(Place)
+
+class TextFieldTable : public QObject {
+    Q_OBJECT
+
+    QHash<QString, Outcome> reference_outcomes;
+
+    // Runs a row on a fresh field of a column.
+    Outcome run(const Column& column, const Sample& sample, Place place, const Act& act) {
+        Field f(column, upper);
+        if (!f.ready()) {
+            QTest::qFail("the field's window did not become active", __FILE__, __LINE__);
+            return {};
+        }
+        f.enter(sample.text, column.by_program);
+        f.size = static_cast<int>(sample.text.size());
+        f.at = offset_of(place, sample.text);
+        f.kind.place(f.widget, f.at);
+        act.run(f);
+        return outcome_of(f);
+    }
+
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    void editing_data() {
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<int>("column");
+        for (std::size_t s = 0; s < samples().size(); ++s)
+            for (const Place place : {Place::start, Place::middle, Place::end})
+                for (std::size_t b = 0; b < behaviours().size(); ++b)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        QTest::addRow("%s|%s|%s|%s", behaviours()[b].name, samples()[s].name,
+                                      name_of(place), qPrintable(columns()[c].name))
+                            << int(s) << place << int(b) << int(c);
+    }
+    void editing() {
+        QFETCH(int, sample);
+        QFETCH(Place, place);
+        QFETCH(int, behaviour);
+        QFETCH(int, column);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const Sample& s = samples()[static_cast<std::size_t>(sample)];
+        const Behaviour& b = behaviours()[static_cast<std::size_t>(behaviour)];
+        const Outcome got = run(columns()[static_cast<std::size_t>(column)], s, place, b.act);
+        QStringList problems;
+        if (b.one_step) {
+            differ(problems, "one ctrl+z", got.undone, s.text);
+            differ(problems, "redone", got.redone, got.text);
+            differ(problems, "redone by ctrl+y", got.redone_y, got.text);
+        }
+        if (column != 0) {
+            const QString key = row_key(tag);
+            if (!reference_outcomes.contains(key))
+                reference_outcomes[key] = run(reference_column(), s, place, b.act);
+            problems += differences(got, reference_outcomes[key]);
+        } else {
+            reference_outcomes[row_key(tag)] = got;
+        }
+        check(tag, problems);
+    }
+};
+
+QTEST_MAIN(TextFieldTable)
+#include "text_field_table_test.moc"
