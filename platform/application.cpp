@@ -235,8 +235,16 @@ void TApplication::ShowException(const Exception& error) {
 
 void TApplication::CallHandler(const std::function<void()>& handler) noexcept {
     try {
+        handler();
+    } catch (...) {
+        ReportCurrentError();
+    }
+}
+
+void TApplication::ReportCurrentError() noexcept {
+    try {
         try {
-            handler();
+            throw;
         } catch (const Exception& error) {
             ShowException(error);
         } catch (const std::bad_alloc&) {

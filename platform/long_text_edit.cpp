@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/application.h"
 #include "platform/code_page.h"
 #include "platform/messages.h"
 
@@ -99,6 +100,21 @@ QString LongTextEdit::Buffer::slice(qsizetype from, qsizetype to) const {
 }
 
 void LongTextEdit::Buffer::open(qsizetype from, qsizetype to, qsizetype room) {
+    // Grown first, so that memory running out changes nothing. Grown by a share of the text, so
+    // that a run of typing seldom copies it.
+    if (gap_end_ - gap_ < room) {
+        const qsizetype kept = size();
+        const qsizetype capacity = kept + room + kept / 8 + 64;
+        auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity));
+        const qsizetype tail = capacity_ - gap_end_;
+        std::memcpy(grown.get(), chars_.get(), static_cast<std::size_t>(gap_) * 2);
+        std::memcpy(grown.get() + capacity - tail, chars_.get() + gap_end_,
+                    static_cast<std::size_t>(tail) * 2);
+        chars_ = std::move(grown);
+        gap_end_ = capacity - tail;
+        capacity_ = capacity;
+    }
+    // The gap goes to the end of the stretch replaced, which stays until close().
     char16_t* chars = chars_.get();
     if (to < gap_) {
         const qsizetype n = gap_ - to;
@@ -109,25 +125,26 @@ void LongTextEdit::Buffer::open(qsizetype from, qsizetype to, qsizetype room) {
         std::memmove(chars + gap_, chars + gap_end_, static_cast<std::size_t>(n) * 2);
         gap_end_ += n;
     }
-    gap_ = from;
-    if (gap_end_ - gap_ >= room) return;
-    // Grown by a share of the text, so that a run of typing seldom copies it.
-    const qsizetype kept = size();
-    const qsizetype capacity = kept + room + kept / 8 + 64;
-    auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity));
-    const qsizetype tail = capacity_ - gap_end_;
-    std::memcpy(grown.get(), chars, static_cast<std::size_t>(gap_) * 2);
-    std::memcpy(grown.get() + capacity - tail, chars + gap_end_,
-                static_cast<std::size_t>(tail) * 2);
-    chars_ = std::move(grown);
-    gap_end_ = capacity - tail;
-    capacity_ = capacity;
+    gap_ = to;
+    opened_from_ = from;
+    opened_to_ = to;
 }
 
 void LongTextEdit::Buffer::write(QStringView piece) {
     if (piece.isEmpty()) return;
     std::memcpy(chars_.get() + gap_, piece.utf16(), static_cast<std::size_t>(piece.size()) * 2);
     gap_ += piece.size();
+}
+
+void LongTextEdit::Buffer::close() noexcept {
+    const qsizetype written = gap_ - opened_to_;
+    char16_t* chars = chars_.get();
+    std::memmove(chars + opened_from_, chars + opened_to_, static_cast<std::size_t>(written) * 2);
+    gap_ = opened_from_ + written;
+}
+
+void LongTextEdit::Buffer::discard() noexcept {
+    gap_ = opened_to_;
 }
 
 // ---- Construction, reading and setting ----
@@ -268,11 +285,35 @@ void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown,
 // run of typing or of deleting does in the platform's text widgets.
 void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces,
                        Step::Kind kind, Record record) {
+    // All that may run out of memory comes before the text changes: the removed text, room for
+    // the undo step, the new text itself. Once it is in, nothing more is asked for.
     const bool telling = QAccessible::isActive();
     const QString removed = record == Record::step || telling ? text_.slice(from, to) : QString();
+    Step* last = nullptr;
+    bool joined = false;
+    QString joined_removed;
+    if (record == Record::step) {
+        last = merging_ && done_ > 0 ? &steps_[done_ - 1] : nullptr;
+        joined =
+            last && ((kind == Step::typing && last->kind != Step::backspace &&
+                      last->kind != Step::forward_delete && last->length > 0 &&
+                      last->at + last->length == from && removed.isEmpty()) ||
+                     (kind == Step::backspace && last->kind == Step::backspace && to == last->at) ||
+                     (kind == Step::forward_delete && last->kind == Step::forward_delete &&
+                      from == last->at));
+        if (joined && kind == Step::backspace) joined_removed = removed + last->removed;
+        if (joined && kind == Step::forward_delete) joined_removed = last->removed + removed;
+        if (!joined) steps_.reserve(done_ + 1);
+    }
     const qsizetype before = length();
     text_.open(from, to, most);
-    pieces(text_);
+    try {
+        pieces(text_);
+    } catch (...) {
+        text_.discard();
+        throw;
+    }
+    text_.close();
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
     rewrap(from, to, from + added);
@@ -280,22 +321,14 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     if (record == Record::step) {
         const bool breaks = has_break(from, from + added);
         steps_.resize(done_);
-        Step* last = merging_ && !steps_.empty() ? &steps_.back() : nullptr;
-        const bool joined =
-            last && ((kind == Step::typing && last->kind != Step::backspace &&
-                      last->kind != Step::forward_delete && last->length > 0 &&
-                      last->at + last->length == from && removed.isEmpty()) ||
-                     (kind == Step::backspace && last->kind == Step::backspace && to == last->at) ||
-                     (kind == Step::forward_delete && last->kind == Step::forward_delete &&
-                      from == last->at));
         if (joined && kind == Step::typing) {
             last->length += added;
             last->kind = Step::typing;
         } else if (joined && kind == Step::backspace) {
-            last->removed.prepend(removed);
+            last->removed = std::move(joined_removed);
             last->at = from;
         } else if (joined) {
-            last->removed += removed;
+            last->removed = std::move(joined_removed);
         } else {
             steps_.push_back({kind, from, removed, added, QString(), false});
         }
@@ -304,14 +337,19 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         merging_ = !breaks;
     }
     if (telling) {
-        if (!removed.isEmpty()) {
-            QAccessibleTextRemoveEvent event(this, static_cast<int>(from), removed);
-            QAccessible::updateAccessibility(&event);
-        }
-        if (added > 0) {
-            QAccessibleTextInsertEvent event(this, static_cast<int>(from),
-                                             text_.slice(from, from + added));
-            QAccessible::updateAccessibility(&event);
+        // The text has changed: a screen reader that misses the news for want of memory asks
+        // again, the edit stands.
+        try {
+            if (!removed.isEmpty()) {
+                QAccessibleTextRemoveEvent event(this, static_cast<int>(from), removed);
+                QAccessible::updateAccessibility(&event);
+            }
+            if (added > 0) {
+                QAccessibleTextInsertEvent event(this, static_cast<int>(from),
+                                                 text_.slice(from, from + added));
+                QAccessible::updateAccessibility(&event);
+            }
+        } catch (const std::bad_alloc&) {
         }
     }
     viewport()->update();
@@ -325,35 +363,42 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
 }
 
 void LongTextEdit::undo() {
-    if (done_ == 0) return;
-    qsizetype caret = 0;
-    bool chained = true;
-    while (done_ > 0 && chained) {
-        Step& step = steps_[--done_];
-        step.inserted = text_.slice(step.at, step.at + step.length);
-        put(
-            step.at, step.at + step.length, step.removed.size(),
-            [&step](Buffer& buffer) { buffer.write(step.removed); }, step.kind, Record::none);
-        caret = step.at + step.removed.size();
-        chained = step.chained;
-    }
-    merging_ = false;
-    move_to(caret, false);
+    Guarded([&] {
+        if (done_ == 0) return;
+        qsizetype caret = 0;
+        bool chained = true;
+        while (done_ > 0 && chained) {
+            Step& step = steps_[done_ - 1];
+            QString inserted = text_.slice(step.at, step.at + step.length);
+            put(
+                step.at, step.at + step.length, step.removed.size(),
+                [&step](Buffer& buffer) { buffer.write(step.removed); }, step.kind, Record::none);
+            step.inserted = std::move(inserted);
+            --done_;
+            caret = step.at + step.removed.size();
+            chained = step.chained;
+        }
+        merging_ = false;
+        move_to(caret, false);
+    });
 }
 
 void LongTextEdit::redo() {
-    if (done_ == steps_.size()) return;
-    qsizetype caret = 0;
-    do {
-        Step& step = steps_[done_++];
-        put(
-            step.at, step.at + step.removed.size(), step.length,
-            [&step](Buffer& buffer) { buffer.write(step.inserted); }, step.kind, Record::none);
-        step.inserted = QString();
-        caret = step.at + step.length;
-    } while (done_ < steps_.size() && steps_[done_].chained);
-    merging_ = false;
-    move_to(caret, false);
+    Guarded([&] {
+        if (done_ == steps_.size()) return;
+        qsizetype caret = 0;
+        do {
+            Step& step = steps_[done_];
+            put(
+                step.at, step.at + step.removed.size(), step.length,
+                [&step](Buffer& buffer) { buffer.write(step.inserted); }, step.kind, Record::none);
+            ++done_;
+            step.inserted = QString();
+            caret = step.at + step.length;
+        } while (done_ < steps_.size() && steps_[done_].chained);
+        merging_ = false;
+        move_to(caret, false);
+    });
 }
 
 // ---- Clipboard and drag and drop ----
@@ -365,27 +410,36 @@ QMimeData* LongTextEdit::selection_mime() const {
 }
 
 void LongTextEdit::copy() const {
-    if (anchor_ == position_) return;
-    QApplication::clipboard()->setMimeData(selection_mime());
+    Guarded([&] {
+        if (anchor_ == position_) return;
+        QApplication::clipboard()->setMimeData(selection_mime());
+    });
 }
 
 void LongTextEdit::cut() {
-    if (anchor_ == position_) return;
-    copy();
-    put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QString(), Step::other);
-    merging_ = false;
+    Guarded([&] {
+        if (anchor_ == position_) return;
+        copy();
+        put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QString(),
+                  Step::other);
+        merging_ = false;
+    });
 }
 
 void LongTextEdit::paste() {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (mime && mime->hasText()) {
-        enter(mime->text());
-    }
+    Guarded([&] {
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        if (mime && mime->hasText()) {
+            enter(mime->text());
+        }
+    });
 }
 
 void LongTextEdit::selectAll() {
-    anchor_ = 0;
-    move_to(length(), true);
+    Guarded([&] {
+        anchor_ = 0;
+        move_to(length(), true);
+    });
 }
 
 void LongTextEdit::insert_mime(const QMimeData* source, qsizetype at) {
@@ -394,90 +448,103 @@ void LongTextEdit::insert_mime(const QMimeData* source, qsizetype at) {
 }
 
 void LongTextEdit::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasText()) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    Guarded([&] {
+        if (event->mimeData()->hasText()) {
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+    });
 }
 
 void LongTextEdit::dragMoveEvent(QDragMoveEvent* event) {
-    if (!event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    drop_position_ = positionAt(event->position().toPoint());
-    event->acceptProposedAction();
-    viewport()->update();
+    Guarded([&] {
+        if (!event->mimeData()->hasText()) {
+            event->ignore();
+            return;
+        }
+        drop_position_ = positionAt(event->position().toPoint());
+        event->acceptProposedAction();
+        viewport()->update();
+    });
 }
 
 void LongTextEdit::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
-    drop_position_ = -1;
-    viewport()->update();
+    Guarded([&] {
+        drop_position_ = -1;
+        viewport()->update();
+    });
 }
 
 void LongTextEdit::dropEvent(QDropEvent* event) {
-    drop_position_ = -1;
-    if (!event->mimeData()->hasText()) {
-        event->ignore();
-        return;
-    }
-    qsizetype at = positionAt(event->position().toPoint());
-    const qsizetype start = std::min(anchor_, position_);
-    const qsizetype end = std::max(anchor_, position_);
-    const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction &&
-                          !(event->modifiers() & Qt::ControlModifier);
-    if (own_move) {
-        // Moved within the pane: the source goes here, as one undo step of two edits.
-        if (at >= start && at <= end) {
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-            move_to(at, false);
+    Guarded([&] {
+        drop_position_ = -1;
+        if (!event->mimeData()->hasText()) {
+            event->ignore();
             return;
         }
-        const QString moved = selectedText();
-        put_shown(start, end, QString(), Step::other);
-        if (at > end) at -= end - start;
-        put_shown(at, at, moved, Step::other);
-        steps_.back().chained = true;
+        qsizetype at = positionAt(event->position().toPoint());
+        const qsizetype start = std::min(anchor_, position_);
+        const qsizetype end = std::max(anchor_, position_);
+        const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction &&
+                              !(event->modifiers() & Qt::ControlModifier);
+        if (own_move) {
+            // Moved within the pane: the source goes here, as one undo step of two edits.
+            if (at >= start && at <= end) {
+                event->setDropAction(Qt::CopyAction);
+                event->accept();
+                move_to(at, false);
+                return;
+            }
+            const QString moved = selectedText();
+            put_shown(start, end, QString(), Step::other);
+            if (at > end) at -= end - start;
+            put_shown(at, at, moved, Step::other);
+            steps_.back().chained = true;
+            merging_ = false;
+            setSelection(at, at + moved.size());
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            return;
+        }
+        anchor_ = position_ = at;
+        insert_mime(event->mimeData(), at);
         merging_ = false;
-        setSelection(at, at + moved.size());
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    anchor_ = position_ = at;
-    insert_mime(event->mimeData(), at);
-    merging_ = false;
-    event->acceptProposedAction();
-    setFocus(Qt::MouseFocusReason);
+        event->acceptProposedAction();
+        setFocus(Qt::MouseFocusReason);
+    });
 }
 
 // ---- Keyboard ----
 
 bool LongTextEdit::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        const bool edit_sequence =
-            key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
-            key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll) ||
-            (key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier);
-        const bool navigation = !(modifiers & (Qt::AltModifier | Qt::MetaModifier)) &&
-                                ((key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown) ||
-                                 key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
-        if (is_plain_typing(key) || edit_sequence || navigation) {
-            event->accept();
-            return true;
+    return Guarded(false, [&]() -> bool {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+            const bool edit_sequence =
+                key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+                key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
+                key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll) ||
+                (key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier);
+            const bool navigation =
+                !(modifiers & (Qt::AltModifier | Qt::MetaModifier)) &&
+                ((key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown) ||
+                 key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
+            if (is_plain_typing(key) || edit_sequence || navigation) {
+                event->accept();
+                return true;
+            }
         }
-    }
-    return QAbstractScrollArea::event(event);
+        return QAbstractScrollArea::event(event);
+    });
 }
 
 void LongTextEdit::keyPressEvent(QKeyEvent* event) {
-    press(event);
-    if (event->isAccepted()) restart_blink();
+    Guarded([&] {
+        press(event);
+        if (event->isAccepted()) restart_blink();
+    });
 }
 
 void LongTextEdit::press(QKeyEvent* event) {
@@ -837,36 +904,43 @@ void LongTextEdit::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
     const qsizetype delta = new_to - old_to;
     auto first = std::upper_bound(lines_.begin(), lines_.end(), from) - lines_.begin() - 1;
     if (first > 0) --first;
-    const auto keep = lines_.begin() + first + 1;
-    auto old = std::lower_bound(keep, lines_.end(), old_to);
-    const std::size_t enough = static_cast<std::size_t>(2 * visible_lines() + 64);
-    std::vector<qsizetype> fresh;
-    qsizetype start = lines_[static_cast<std::size_t>(first)];
-    for (;;) {
-        const qsizetype next = next_line_start(start);
-        if (next < 0) {
-            wrapped_ = true;
-            old = lines_.end();
-            break;
-        }
-        if (next >= new_to) {
-            while (old != lines_.end() && *old + delta < next) ++old;
-            if (old != lines_.end() && *old + delta == next) {
-                for (auto i = old; i != lines_.end(); ++i) *i += delta;
+    try {
+        const auto keep = lines_.begin() + first + 1;
+        auto old = std::lower_bound(keep, lines_.end(), old_to);
+        const std::size_t enough = static_cast<std::size_t>(2 * visible_lines() + 64);
+        std::vector<qsizetype> fresh;
+        qsizetype start = lines_[static_cast<std::size_t>(first)];
+        for (;;) {
+            const qsizetype next = next_line_start(start);
+            if (next < 0) {
+                wrapped_ = true;
+                old = lines_.end();
                 break;
             }
+            if (next >= new_to) {
+                while (old != lines_.end() && *old + delta < next) ++old;
+                if (old != lines_.end() && *old + delta == next) {
+                    for (auto i = old; i != lines_.end(); ++i) *i += delta;
+                    break;
+                }
+            }
+            fresh.push_back(next);
+            if (fresh.size() > enough || (next >= new_to && old == lines_.end())) {
+                wrapped_ = false;
+                old = lines_.end();
+                break;
+            }
+            start = next;
         }
-        fresh.push_back(next);
-        if (fresh.size() > enough || (next >= new_to && old == lines_.end())) {
-            wrapped_ = false;
-            old = lines_.end();
-            break;
-        }
-        start = next;
+        const auto at = lines_.erase(keep, old);
+        lines_.insert(at, fresh.begin(), fresh.end());
+        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
+    } catch (const std::bad_alloc&) {
+        // The lines after the edit are found again when they are needed.
+        lines_.resize(static_cast<std::size_t>(first) + 1);
+        wrapped_ = false;
+        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
     }
-    const auto at = lines_.erase(keep, old);
-    lines_.insert(at, fresh.begin(), fresh.end());
-    top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
 }
 
 // How many visual lines there are, counting no further than `line`.
@@ -998,51 +1072,58 @@ QRect LongTextEdit::cursorRect() {
 }
 
 void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(viewport());
-    const QPalette& colours = palette();
-    const qsizetype sel_from = std::min(anchor_, position_);
-    const qsizetype sel_to = std::max(anchor_, position_);
-    const int last =
-        std::min(top_ + visible_lines() + 1, lines_until(top_ + visible_lines() + 1) - 1);
-    for (int line = top_; line <= last; ++line) {
-        const qsizetype start = lineStart(line);
-        const qsizetype end = shown_end(line);
-        LineLayout laid(text(start, end), font());
-        const bool caret_here = position_ >= start && lineAt(position_) == line;
-        if (caret_here && !preedit_.isEmpty()) {
-            laid.layout.setPreeditArea(static_cast<int>(position_ - start), preedit_);
-            laid.layout.beginLayout();
-            laid.line = laid.layout.createLine();
-            laid.layout.endLayout();
-            laid.line.setPosition(QPointF(0, 0));
+    Guarded([&] {
+        QPainter painter(viewport());
+        const QPalette& colours = palette();
+        const qsizetype sel_from = std::min(anchor_, position_);
+        const qsizetype sel_to = std::max(anchor_, position_);
+        const int last =
+            std::min(top_ + visible_lines() + 1, lines_until(top_ + visible_lines() + 1) - 1);
+        for (int line = top_; line <= last; ++line) {
+            const qsizetype start = lineStart(line);
+            const qsizetype end = shown_end(line);
+            LineLayout laid(text(start, end), font());
+            const bool caret_here = position_ >= start && lineAt(position_) == line;
+            if (caret_here && !preedit_.isEmpty()) {
+                laid.layout.setPreeditArea(static_cast<int>(position_ - start), preedit_);
+                laid.layout.beginLayout();
+                laid.line = laid.layout.createLine();
+                laid.layout.endLayout();
+                laid.line.setPosition(QPointF(0, 0));
+            }
+            QList<QTextLayout::FormatRange> selections;
+            if (sel_from < line_end(line) && sel_to > start) {
+                QTextLayout::FormatRange range;
+                range.start = static_cast<int>(std::max(sel_from, start) - start);
+                range.length = static_cast<int>(std::min(sel_to, end) - start) - range.start;
+                range.format.setBackground(colours.brush(QPalette::Highlight));
+                range.format.setForeground(colours.brush(QPalette::HighlightedText));
+                selections.append(range);
+            }
+            const QPointF origin(margin, line_top(line));
+            laid.layout.draw(&painter, origin, selections);
+            if (caret_here && caret_shown_ && hasFocus())
+                laid.layout.drawCursor(&painter, origin,
+                                       static_cast<int>(position_ - start + preedit_.size()), 1);
+            if (drop_position_ >= start && drop_position_ <= end && lineAt(drop_position_) == line)
+                laid.layout.drawCursor(&painter, origin, static_cast<int>(drop_position_ - start),
+                                       1);
         }
-        QList<QTextLayout::FormatRange> selections;
-        if (sel_from < line_end(line) && sel_to > start) {
-            QTextLayout::FormatRange range;
-            range.start = static_cast<int>(std::max(sel_from, start) - start);
-            range.length = static_cast<int>(std::min(sel_to, end) - start) - range.start;
-            range.format.setBackground(colours.brush(QPalette::Highlight));
-            range.format.setForeground(colours.brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
-        const QPointF origin(margin, line_top(line));
-        laid.layout.draw(&painter, origin, selections);
-        if (caret_here && caret_shown_ && hasFocus())
-            laid.layout.drawCursor(&painter, origin,
-                                   static_cast<int>(position_ - start + preedit_.size()), 1);
-        if (drop_position_ >= start && drop_position_ <= end && lineAt(drop_position_) == line)
-            laid.layout.drawCursor(&painter, origin, static_cast<int>(drop_position_ - start), 1);
-    }
+    });
 }
 
 void LongTextEdit::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() - 2 * margin != width_) set_width_and_font();
+    Guarded([&] {
+        QAbstractScrollArea::resizeEvent(event);
+        if (viewport()->width() - 2 * margin != width_) set_width_and_font();
+    });
 }
 
 void LongTextEdit::changeEvent(QEvent* event) {
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) set_width_and_font();
+    Guarded([&] {
+        QAbstractScrollArea::changeEvent(event);
+        if (event->type() == QEvent::FontChange) set_width_and_font();
+    });
 }
 
 void LongTextEdit::restart_blink() {
@@ -1057,135 +1138,153 @@ void LongTextEdit::restart_blink() {
 }
 
 void LongTextEdit::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == blink_.timerId()) {
-        caret_shown_ = !caret_shown_;
-        viewport()->update();
-    } else if (event->timerId() == triple_click_.timerId()) {
-        triple_click_.stop();
-    } else {
-        QAbstractScrollArea::timerEvent(event);
-    }
+    Guarded([&] {
+        if (event->timerId() == blink_.timerId()) {
+            caret_shown_ = !caret_shown_;
+            viewport()->update();
+        } else if (event->timerId() == triple_click_.timerId()) {
+            triple_click_.stop();
+        } else {
+            QAbstractScrollArea::timerEvent(event);
+        }
+    });
 }
 
 void LongTextEdit::focusInEvent(QFocusEvent* event) {
-    QAbstractScrollArea::focusInEvent(event);
-    restart_blink();
+    Guarded([&] {
+        QAbstractScrollArea::focusInEvent(event);
+        restart_blink();
+    });
 }
 
 void LongTextEdit::focusOutEvent(QFocusEvent* event) {
-    QAbstractScrollArea::focusOutEvent(event);
-    blink_.stop();
-    caret_shown_ = false;
-    viewport()->update();
+    Guarded([&] {
+        QAbstractScrollArea::focusOutEvent(event);
+        blink_.stop();
+        caret_shown_ = false;
+        viewport()->update();
+    });
 }
 
 // ---- Mouse ----
 
 void LongTextEdit::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    const qsizetype at = positionAt(point);
-    const qsizetype from = std::min(anchor_, position_);
-    const qsizetype to = std::max(anchor_, position_);
-    press_point_ = point;
-    if (triple_click_.isActive() &&
-        (point - double_click_point_).manhattanLength() < QApplication::startDragDistance()) {
-        triple_click_.stop();
-        unit_ = Unit::line;
-        auto [start, end] = logical_line_at(at);
-        if (end < length()) ++end;  // the line break too
+    Guarded([&] {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        const QPoint point = event->position().toPoint();
+        const qsizetype at = positionAt(point);
+        const qsizetype from = std::min(anchor_, position_);
+        const qsizetype to = std::max(anchor_, position_);
+        press_point_ = point;
+        if (triple_click_.isActive() &&
+            (point - double_click_point_).manhattanLength() < QApplication::startDragDistance()) {
+            triple_click_.stop();
+            unit_ = Unit::line;
+            auto [start, end] = logical_line_at(at);
+            if (end < length()) ++end;  // the line break too
+            unit_anchor_ = {start, end};
+            anchor_ = start;
+            move_to(end, true);
+            selecting_ = true;
+            return;
+        }
+        if (from != to && at >= from && at < to && !(event->modifiers() & Qt::ShiftModifier)) {
+            may_drag_ = true;
+            return;
+        }
+        unit_ = Unit::character;
+        selecting_ = true;
+        move_to(at, event->modifiers() & Qt::ShiftModifier);
+        restart_blink();
+    });
+}
+
+void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        const QPoint point = event->position().toPoint();
+        const auto [start, end] = word_at(positionAt(point));
+        unit_ = Unit::word;
         unit_anchor_ = {start, end};
         anchor_ = start;
         move_to(end, true);
         selecting_ = true;
-        return;
-    }
-    if (from != to && at >= from && at < to && !(event->modifiers() & Qt::ShiftModifier)) {
-        may_drag_ = true;
-        return;
-    }
-    unit_ = Unit::character;
-    selecting_ = true;
-    move_to(at, event->modifiers() & Qt::ShiftModifier);
-    restart_blink();
-}
-
-void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    const auto [start, end] = word_at(positionAt(point));
-    unit_ = Unit::word;
-    unit_anchor_ = {start, end};
-    anchor_ = start;
-    move_to(end, true);
-    selecting_ = true;
-    may_drag_ = false;
-    double_click_point_ = point;
-    triple_click_.start(QApplication::doubleClickInterval(), this);
+        may_drag_ = false;
+        double_click_point_ = point;
+        triple_click_.start(QApplication::doubleClickInterval(), this);
+    });
 }
 
 void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    const QPoint point = event->position().toPoint();
-    if (may_drag_) {
-        if ((point - press_point_).manhattanLength() < QApplication::startDragDistance()) return;
-        may_drag_ = false;
-        auto* drag = new QDrag(this);
-        drag->setMimeData(selection_mime());
-        const qsizetype from = std::min(anchor_, position_);
-        const qsizetype to = std::max(anchor_, position_);
-        const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-        // Moved to another place: the text leaves this pane.
-        if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
-            put_shown(from, to, QString(), Step::other);
-            merging_ = false;
+    Guarded([&] {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        const QPoint point = event->position().toPoint();
+        if (may_drag_) {
+            if ((point - press_point_).manhattanLength() < QApplication::startDragDistance())
+                return;
+            may_drag_ = false;
+            auto* drag = new QDrag(this);
+            drag->setMimeData(selection_mime());
+            const qsizetype from = std::min(anchor_, position_);
+            const qsizetype to = std::max(anchor_, position_);
+            const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+            // Moved to another place: the text leaves this pane.
+            if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
+                put_shown(from, to, QString(), Step::other);
+                merging_ = false;
+            }
+            return;
         }
-        return;
-    }
-    if (!selecting_) return;
-    const qsizetype at = positionAt(point);
-    if (unit_ == Unit::character) {
-        move_to(at, true);
-        return;
-    }
-    std::pair<qsizetype, qsizetype> here = unit_ == Unit::word ? word_at(at) : logical_line_at(at);
-    if (unit_ == Unit::line && here.second < length()) ++here.second;
-    if (at < unit_anchor_.first) {
-        anchor_ = unit_anchor_.second;
-        move_to(here.first, true);
-    } else {
-        anchor_ = unit_anchor_.first;
-        move_to(std::max(here.second, unit_anchor_.second), true);
-    }
+        if (!selecting_) return;
+        const qsizetype at = positionAt(point);
+        if (unit_ == Unit::character) {
+            move_to(at, true);
+            return;
+        }
+        std::pair<qsizetype, qsizetype> here =
+            unit_ == Unit::word ? word_at(at) : logical_line_at(at);
+        if (unit_ == Unit::line && here.second < length()) ++here.second;
+        if (at < unit_anchor_.first) {
+            anchor_ = unit_anchor_.second;
+            move_to(here.first, true);
+        } else {
+            anchor_ = unit_anchor_.first;
+            move_to(std::max(here.second, unit_anchor_.second), true);
+        }
+    });
 }
 
 void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
-    if (may_drag_) {
-        // A click inside the selection without a drag puts the caret there.
-        move_to(positionAt(event->position().toPoint()), false);
-        may_drag_ = false;
-    }
-    selecting_ = false;
-    if (event->button() == Qt::LeftButton && anchor_ != position_ &&
-        QApplication::clipboard()->supportsSelection()) {
-        QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
-    }
+    Guarded([&] {
+        if (may_drag_) {
+            // A click inside the selection without a drag puts the caret there.
+            move_to(positionAt(event->position().toPoint()), false);
+            may_drag_ = false;
+        }
+        selecting_ = false;
+        if (event->button() == Qt::LeftButton && anchor_ != position_ &&
+            QApplication::clipboard()->supportsSelection()) {
+            QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+        }
+    });
 }
 
 void LongTextEdit::wheelEvent(QWheelEvent* event) {
-    const int lines = -event->angleDelta().y() * QApplication::wheelScrollLines() / 120;
-    if (lines == 0) {
-        event->ignore();
-        return;
-    }
-    scroll_to(top_ + lines);
-    event->accept();
+    Guarded([&] {
+        const int lines = -event->angleDelta().y() * QApplication::wheelScrollLines() / 120;
+        if (lines == 0) {
+            event->ignore();
+            return;
+        }
+        scroll_to(top_ + lines);
+        event->accept();
+    });
 }
 
 // ---- Menu ----
@@ -1224,53 +1323,59 @@ QMenu* LongTextEdit::createStandardContextMenu() {
 }
 
 void LongTextEdit::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    Guarded([&] {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    });
 }
 
 // ---- Input methods ----
 
 void LongTextEdit::inputMethodEvent(QInputMethodEvent* event) {
-    const QString commit = event->commitString();
-    if (!commit.isEmpty() || event->replacementLength() > 0) {
-        qsizetype from = std::min(anchor_, position_);
-        qsizetype to = std::max(anchor_, position_);
-        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            from = std::clamp(position_ + event->replacementStart(), qsizetype{0}, length());
-            to = std::clamp(from + event->replacementLength(), from, length());
+    Guarded([&] {
+        const QString commit = event->commitString();
+        if (!commit.isEmpty() || event->replacementLength() > 0) {
+            qsizetype from = std::min(anchor_, position_);
+            qsizetype to = std::max(anchor_, position_);
+            if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+                from = std::clamp(position_ + event->replacementStart(), qsizetype{0}, length());
+                to = std::clamp(from + event->replacementLength(), from, length());
+            }
+            take(from, to, commit, from == to ? Step::typing : Step::other);
         }
-        take(from, to, commit, from == to ? Step::typing : Step::other);
-    }
-    preedit_ = event->preeditString();
-    viewport()->update();
-    event->accept();
+        preedit_ = event->preeditString();
+        viewport()->update();
+        event->accept();
+    });
 }
 
 QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
-    auto* self = const_cast<LongTextEdit*>(this);
-    switch (query) {
-        case Qt::ImEnabled:
-            return true;
-        case Qt::ImCursorRectangle:
-            return self->cursorRect();
-        case Qt::ImFont:
-            return font();
-        case Qt::ImCursorPosition:
-            return static_cast<int>(position_ - self->logical_line_at(position_).first);
-        case Qt::ImAnchorPosition:
-            return static_cast<int>(anchor_ - self->logical_line_at(position_).first);
-        case Qt::ImSurroundingText: {
-            const auto [start, end] = self->logical_line_at(position_);
-            return text(start, std::min(end, start + 1024));
+    return Guarded(QVariant(), [&]() -> QVariant {
+        auto* self = const_cast<LongTextEdit*>(this);
+        switch (query) {
+            case Qt::ImEnabled:
+                return true;
+            case Qt::ImCursorRectangle:
+                return self->cursorRect();
+            case Qt::ImFont:
+                return font();
+            case Qt::ImCursorPosition:
+                return static_cast<int>(position_ - self->logical_line_at(position_).first);
+            case Qt::ImAnchorPosition:
+                return static_cast<int>(anchor_ - self->logical_line_at(position_).first);
+            case Qt::ImSurroundingText: {
+                const auto [start, end] = self->logical_line_at(position_);
+                return text(start, std::min(end, start + 1024));
+            }
+            case Qt::ImCurrentSelection:
+                return selectedText();
+            case Qt::ImHints:
+                return static_cast<int>(Qt::ImhMultiLine);
+            default:
+                return QAbstractScrollArea::inputMethodQuery(query);
         }
-        case Qt::ImCurrentSelection:
-            return selectedText();
-        case Qt::ImHints:
-            return static_cast<int>(Qt::ImhMultiLine);
-        default:
-            return QAbstractScrollArea::inputMethodQuery(query);
-    }
+    });
 }
 
 // ---- Assistive technology ----

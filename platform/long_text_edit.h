@@ -107,16 +107,22 @@ private:
         // The two runs of characters on either side of the gap.
         QStringView before() const { return {chars_.get(), gap_}; }
         QStringView after() const { return {chars_.get() + gap_end_, capacity_ - gap_end_}; }
-        // Removes [from, to) and leaves room there for `room` characters.
+        // Makes room for `room` characters to replace [from, to), which stays until close():
+        // memory running out here, or while the pieces are made, leaves the text as it was.
         void open(qsizetype from, qsizetype to, qsizetype room);
         // Writes at the gap, into the room that open() left.
         void write(QStringView piece);
+        // What was written replaces [from, to); or is dropped, and the text is as before.
+        void close() noexcept;
+        void discard() noexcept;
 
     private:
         std::unique_ptr<char16_t[]> chars_;
         qsizetype capacity_ = 0;
         qsizetype gap_ = 0;
         qsizetype gap_end_ = 0;
+        qsizetype opened_from_ = 0;
+        qsizetype opened_to_ = 0;
     };
 
     // One undo step: at `at`, `removed` gave way to `length` characters; `inserted` holds them
