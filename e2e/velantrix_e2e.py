@@ -772,14 +772,18 @@ for app in pyatspi.Registry.getDesktop(0):
         env = self.start_accessibility_bus()
         process, window = self.launch(env=env)
         plain = ("Attack at dawn, by the old mill. " * (16 * self.MiB // 33 + 1))[:16 * self.MiB]
-        desktop.key("Tab", "Tab", "Tab", "Tab")
-        desktop.paste("old cipher")
-        desktop.key("shift+Tab", "shift+Tab")
+        desktop.key("Tab", "Tab")
         desktop.paste(plain)
         self.assertEqual(len(desktop.copy_focused()), len(plain))
-        # Room for a message box, not for Encrypt. Tried here with 0 to 128 MiB above what the
-        # program had mapped after the paste: the box showed with none, Encrypt failed up to
-        # 32 MiB and worked with 64 (it holds the text as bytes twice more, and a new pane text).
+        desktop.key("alt+e", "Tab", "Tab")
+        cipher = desktop.copy_focused()
+        self.assertEqual(len(cipher), len(plain))
+        desktop.key("shift+Tab", "shift+Tab")
+        # Room for a message box, not for a second Encrypt, which makes its text whole beside
+        # the one the pane shows before it replaces it. Tried here with 0 to 128 MiB above what
+        # the program had mapped: the box showed with none, Encrypt failed up to 64 MiB and
+        # worked with 128. (The first Encrypt cannot be made to fail so: the memory the paste
+        # has freed is enough for it, and a limit on the address space does not take that back.)
         self.limit(process, self.address_space(process) + 8 * self.MiB)
         desktop.key("alt+e")
         self.wait_for_box(process, window)
@@ -791,12 +795,11 @@ for app in pyatspi.Registry.getDesktop(0):
         self.limit(process, "unlimited")
         self.assertEqual(desktop.copy_focused(), plain)
         desktop.key("Tab", "Tab")
-        self.assertEqual(desktop.copy_focused(), "old cipher")
+        self.assertEqual(desktop.copy_focused(), cipher)
         # Memory is back: the same command works.
-        desktop.key("alt+e")
-        self.assertEqual(len(desktop.copy_focused()), len(plain))
+        desktop.key("shift+Tab", "shift+Tab", "alt+e", "Tab", "Tab")
+        self.assertEqual(desktop.copy_focused(), cipher)
         self.assert_no_box(process)
-
 
 def main():
     global PROGRAM, OUTPUT_DIR
