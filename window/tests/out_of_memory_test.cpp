@@ -217,10 +217,9 @@ private slots:
             if (now != before && now != after)
                 QFAIL(qPrintable(
                     QStringLiteral("allocation %1: the panes are half changed").arg(nth)));
-            if (now == before) {
-                QCOMPARE(boxes.size(), 1u);
-                QCOMPARE(boxes[0].text, out_of_memory);
-            }
+            // Done or not done: told of a failure exactly when nothing was done.
+            QCOMPARE(boxes.size(), now == before ? 1u : 0u);
+            if (now == before) QCOMPARE(boxes[0].text, out_of_memory);
         }
         QVERIFY(failures > 0);
         qInfo("%d tries met a failure", failures);
