@@ -499,7 +499,15 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
             const QString moved = selectedText();
             put_shown(start, end, QString(), Step::other);
             if (at > end) at -= end - start;
-            put_shown(at, at, moved, Step::other);
+            try {
+                put_shown(at, at, moved, Step::other);
+            } catch (...) {
+                // The text goes back where it was, and the step that took it away goes too.
+                undo();
+                steps_.resize(done_);
+                setSelection(start, end);
+                throw;
+            }
             steps_.back().chained = true;
             merging_ = false;
             setSelection(at, at + moved.size());
