@@ -107,9 +107,11 @@ void LongTextEdit::Buffer::open(qsizetype from, qsizetype to, qsizetype room) {
         const qsizetype capacity = kept + room + kept / 8 + 64;
         auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity));
         const qsizetype tail = capacity_ - gap_end_;
-        std::memcpy(grown.get(), chars_.get(), static_cast<std::size_t>(gap_) * 2);
-        std::memcpy(grown.get() + capacity - tail, chars_.get() + gap_end_,
-                    static_cast<std::size_t>(tail) * 2);
+        if (chars_) {  // none yet in a pane never written to
+            std::memcpy(grown.get(), chars_.get(), static_cast<std::size_t>(gap_) * 2);
+            std::memcpy(grown.get() + capacity - tail, chars_.get() + gap_end_,
+                        static_cast<std::size_t>(tail) * 2);
+        }
         chars_ = std::move(grown);
         gap_end_ = capacity - tail;
         capacity_ = capacity;
@@ -138,8 +140,11 @@ void LongTextEdit::Buffer::write(QStringView piece) {
 
 void LongTextEdit::Buffer::close() noexcept {
     const qsizetype written = gap_ - opened_to_;
-    char16_t* chars = chars_.get();
-    std::memmove(chars + opened_from_, chars + opened_to_, static_cast<std::size_t>(written) * 2);
+    if (written > 0) {
+        char16_t* chars = chars_.get();
+        std::memmove(chars + opened_from_, chars + opened_to_,
+                     static_cast<std::size_t>(written) * 2);
+    }
     gap_ = opened_from_ + written;
 }
 

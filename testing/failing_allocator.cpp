@@ -40,7 +40,9 @@ int code_parts = 0;
 Owner owner_of(std::string_view path) {
     if (path.empty()) return Owner::ours;  // the program itself
     if (path.find("libQt6Core.so") != std::string_view::npos) return Owner::qt_core;
-    for (std::string_view passes : {"libstdc++.so", "libc.so", "libgcc_s.so", "libm.so"}) {
+    // The sanitizers' runtime stands between the program and malloc, and walks the stack.
+    for (std::string_view passes :
+         {"libstdc++.so", "libc.so", "libgcc_s.so", "libm.so", "libasan.so", "libubsan.so"}) {
         if (path.find(passes) != std::string_view::npos) return Owner::passes_on;
     }
     return Owner::toolkit;

@@ -112,11 +112,11 @@ Action input_method(const QString& text) {
 }
 
 Action drop(const QString& text) {
-    auto* mime = new QMimeData;  // lives as long as the test
+    const auto mime = std::make_shared<QMimeData>();  // as long as the action
     mime->setText(text);
     return handled<QDropEvent>(&PaneHandlers::dropEvent, [=] {
-        return std::make_unique<QDropEvent>(QPointF(2, 2), Qt::CopyAction, mime, Qt::LeftButton,
-                                            Qt::NoModifier);
+        return std::make_unique<QDropEvent>(QPointF(2, 2), Qt::CopyAction, mime.get(),
+                                            Qt::LeftButton, Qt::NoModifier);
     });
 }
 
