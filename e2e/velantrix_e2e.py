@@ -128,7 +128,20 @@ class Desktop:
         self.programs.append(process)
         window = wait_for(lambda: self.main_window(process), "the Velantrix window")
         self.activate(window)
+        self.settle(window)
         return process, window
+
+    def settle(self, window, still=0.3):
+        """Waits until the window has kept its place for a while: it is centred again once the
+        window manager has framed it."""
+        last = [None, time.monotonic()]
+
+        def stays():
+            place = self.geometry(window)
+            if place != last[0]:
+                last[:] = [place, time.monotonic()]
+            return time.monotonic() - last[1] >= still
+        wait_for(stays, "the window to keep its place")
 
     def windows(self, process):
         """The visible top-level windows of a running program."""
@@ -321,7 +334,6 @@ class WindowTest(DesktopTest):
         left, right, top, bottom = self.desktop.frame_extents(window)
         self.assertGreater(top, bottom, "openbox draws a title bar")
         outer = (x - left, y - top, width + left + right, height + top + bottom)
-        wait_for(lambda: self.desktop.geometry(window)[:2] == (x, y), "the window to stay")
         self.assertLessEqual(abs(2 * outer[0] + outer[2] - SCREEN[0]), 1, outer)
         self.assertLessEqual(abs(2 * outer[1] + outer[3] - SCREEN[1]), 1, outer)
         self.desktop.screenshot(window, "velantrix-window.png", frame=True)
@@ -370,16 +382,25 @@ class WindowTest(DesktopTest):
         process, window = self.launch()
         desktop.run("xdotool", "mousemove", "--sync", "0", "0", check=True)
         shot = lambda name: desktop.screenshot(window, name)
-        focused = pixels(shot("focus-encrypt.png"), self.ENCRYPT)
+
+        def settled(name):
+            """A screenshot once the window has finished painting: two in a row alike."""
+            def twice():
+                first = pixels(shot(name))
+                return first == pixels(shot(name)) and first
+            wait_for(twice, "the window to settle")
+            return os.path.join(OUTPUT_DIR, name)
+
+        focused = pixels(settled("focus-encrypt.png"), self.ENCRYPT)
         self.click_in(window, self.KEY_FIELD)  # by mouse: no key marks a keyboard user
-        path = shot("focus-key-field.png")
+        path = settled("focus-key-field.png")
         default = pixels(path, self.ENCRYPT)
         panes_without = [ring(path, pane) for pane in (self.UPPER_PANE, self.LOWER_PANE)]
         self.assertTrue(focused != default, "focused Encrypt looks like the default button")
 
         for pane, without in zip((self.UPPER_PANE, self.LOWER_PANE), panes_without):
             self.click_in(window, pane)
-            path = shot("focus-pane-%d.png" % pane[1])
+            path = settled("focus-pane-%d.png" % pane[1])
             self.assertTrue(ring(path, pane) != without, "the pane's frame shows no focus")
         # Clicked, Encrypt runs on the empty pane, takes the focus and shows it again.
         self.click_in(window, self.ENCRYPT)

@@ -147,13 +147,19 @@ bool TForm::PressAccessLetter(QChar letter) {
     return false;
 }
 
+// Once the window is framed, it is centred again with the frame the desktop then tells. A
+// button's access key presses it at once: Qt's own answer would move the focus and click late.
 // A letter alone, while a button has the focus, presses the button it is the access letter of.
-// A button's access key presses it at once: Qt's own answer would move the focus and click late.
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    // A desktop tells the frame once it has framed the window, which may be only after the
+    // window first shows or takes the focus; one that never frames it leaves the inner area
+    // centred.
+    const bool shown = event->type() == QEvent::Expose || event->type() == QEvent::FocusIn;
+    if (watched == windowHandle() && shown && !windowHandle()->frameMargins().isNull()) {
         watched->removeEventFilter(this);
-        if (!windowHandle()->frameMargins().isNull())
-            move(centred(frameGeometry().size()).topLeft());
+        const QMargins frame = windowHandle()->frameMargins();
+        const QRect outer = centred(size().grownBy(frame));
+        setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
         return false;
     }
     if (event->type() == QEvent::Shortcut) {
