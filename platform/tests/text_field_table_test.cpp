@@ -459,28 +459,36 @@ struct KnownFault {
     const char* reason;
 };
 const KnownFault known_faults[] = {
-    {R"(^(typing|menu undo)\|.*\|(start|end)\|TMemo)",
+    {R"(^editing:(typing|menu undo)\|.*\|(start|end)\|TMemo)",
      "beside a piece's edge every typed letter is an undo step of its own"},
-    {R"(^delete\|.*\|start\|TMemo|^backspace\|.*\|end\|TMemo)",
+    {R"(^editing:delete\|.*\|start\|TMemo|^editing:backspace\|.*\|end\|TMemo)",
      "beside a piece's edge every deletion is an undo step of its own"},
-    {R"(^delete\|10 on lines\|middle\|TMemo)",
+    {R"(^editing:delete\|10 on lines\|middle\|TMemo)",
      "deleting a line break and a letter is one undo step, two in a plain field"},
-    {R"(^enter\|.*\|middle\|TMemo)", "a letter typed after Enter joins Enter's undo step"},
-    {R"(^(shift\+)?ctrl\+left\|10 on lines\|(middle|end)\|TMemo|)"
-     R"(^(shift\+)?ctrl\+right\|10 on lines\|start\|TMemo)",
+    {R"(^editing:enter\|.*\|middle\|TMemo)", "a letter typed after Enter joins Enter's undo step"},
+    {R"(^editing:(shift\+)?ctrl\+left\|10 on lines\|(middle|end)\|TMemo|)"
+     R"(^editing:(shift\+)?ctrl\+right\|10 on lines\|start\|TMemo)",
      "a word move passes over a line break as if it were a space"},
-    {R"(^triple click\|(long|10 on lines).*\|TMemo)", "a triple click selects a piece, not a line"},
-    {R"(^(shift\+)?(up|down|home|end)\|long on one line\|middle\|TMemo|)"
-     R"(^page (up|down)\|long on one line\|middle\|TMemo)",
+    {R"(^editing:triple click\|(long|10 on lines).*\|TMemo)",
+     "a triple click selects a piece, not a line"},
+    {R"(^editing:(shift\+)?(up|down|home|end)\|long on one line\|middle\|TMemo|)"
+     R"(^editing:page (up|down)\|long on one line\|middle\|TMemo)",
      "a cut in mid-line ends a visual line there, so line moves land elsewhere"},
-    {R"(^page up\|long on one line\|end\|TMemo|^page up\|long on lines\|middle\|TMemo$|)"
-     R"(^page up\|long on lines\|end\|TMemo SetText)",
+    {R"(^editing:page up\|long on one line\|end\|TMemo|^editing:page up\|long on lines\|middle\|TMemo$|)"
+     R"(^editing:page up\|long on lines\|end\|TMemo SetText)",
      "Page Up lands elsewhere where a piece starts within the page"},
+    {R"(^screen_reader:.*\|(10 on lines|long on lines)\|.*\|TMemo|)"
+     R"(^screen_reader:(enter|paste)\|10 on one line\|.*\|TMemo)",
+     "a line break is heard as a line separator"},
+    {R"(^screen_reader:.*\|long on one line\|.*\|TMemo)",
+     "every seam between pieces is heard as a character: lengths and offsets run ahead"},
+    {R"(^wrapping:.*\|TMemo)", "a cut between pieces ends a visual line before the pane is full"},
 };
 
 const char* known_fault(const QString& tag) {
+    const QString row = QString::fromLatin1(QTest::currentTestFunction()) + u':' + tag;
     for (const KnownFault& fault : known_faults) {
-        if (QRegularExpression(QString::fromLatin1(fault.rows)).match(tag).hasMatch())
+        if (QRegularExpression(QString::fromLatin1(fault.rows)).match(row).hasMatch())
             return fault.reason;
     }
     return nullptr;
@@ -500,28 +508,224 @@ QString row_key(const QString& tag) {
 Q_DECLARE_METATYPE(Act)
 Q_DECLARE_METATYPE(Place)
 
+namespace {
+
+// The screen reader's side: the accessible events a field sends while a row acts.
+struct Recorder {
+    static inline QObject* watched = nullptr;
+    static inline QStringList events;
+
+    static void record(QAccessibleEvent* event) {
+        if (!watched || event->object() != watched) return;
+        switch (event->type()) {
+            case QAccessible::TextInserted: {
+                const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+                events << QStringLiteral("insert %1 \"%2\"")
+                              .arg(e->changePosition())
+                              .arg(e->textInserted());
+                break;
+            }
+            case QAccessible::TextRemoved: {
+                const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+                events << QStringLiteral("remove %1 %2")
+                              .arg(e->changePosition())
+                              .arg(e->textRemoved().size());
+                break;
+            }
+            case QAccessible::TextUpdated: {
+                const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+                events << QStringLiteral("update %1 %2 \"%3\"")
+                              .arg(e->changePosition())
+                              .arg(e->textRemoved().size())
+                              .arg(e->textInserted());
+                break;
+            }
+            case QAccessible::TextCaretMoved:
+                events
+                    << QStringLiteral("caret %1")
+                           .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+                break;
+            case QAccessible::TextSelectionChanged: {
+                const auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+                events << QStringLiteral("selection %1 %2")
+                              .arg(e->selectionStart())
+                              .arg(e->selectionEnd());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+// What a screen reader learns of a field after a row.
+struct Heard {
+    QString name, text, value;
+    int role = 0, count = -1, cursor = -1;
+    bool multi_line = false, editable = false;
+    QStringList selections, lines, events;
+};
+
+// Offsets worth asking about: the ends, the row's place and its neighbours, the middle.
+QList<int> offsets_to_ask(int at, int count) {
+    QList<int> offsets;
+    for (const int o : {0, 1, at - 1, at, at + 1, count / 2, count - 1, count})
+        if (o >= 0 && o <= count && !offsets.contains(o)) offsets << o;
+    return offsets;
+}
+
+Heard heard_by_screen_reader(Field& f, const Act& act) {
+    Heard h;
+    Recorder::events.clear();
+    Recorder::watched = f.widget;
+    act.run(f);
+    Recorder::watched = nullptr;
+    h.events = Recorder::events;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(f.widget);
+    QAccessibleTextInterface* text = face ? face->textInterface() : nullptr;
+    if (!text) return h;
+    h.name = face->text(QAccessible::Name);
+    h.value = face->text(QAccessible::Value);
+    h.role = face->role();
+    h.multi_line = face->state().multiLine;
+    h.editable = face->state().editable;
+    h.count = text->characterCount();
+    h.text = text->text(0, h.count);
+    h.cursor = text->cursorPosition();
+    for (int i = 0; i < text->selectionCount(); ++i) {
+        int start = 0, end = 0;
+        text->selection(i, &start, &end);
+        h.selections << QStringLiteral("%1-%2").arg(start).arg(end);
+    }
+    for (const int o : offsets_to_ask(f.kind.caret(f.widget).first, h.count)) {
+        int start = -1, end = -1;
+        const QString line = text->textAtOffset(o, QAccessible::LineBoundary, &start, &end);
+        h.lines << QStringLiteral("%1: %2-%3 \"%4\"").arg(o).arg(start).arg(end).arg(line);
+    }
+    return h;
+}
+
+bool has_separators(const QString& text) {
+    return text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
+}
+
+QStringList differences(const Heard& pane, Heard reference) {
+    // Qt's own field sends a line break in its text events as a paragraph separator; taken
+    // here as the "\n" it reads as everywhere else.
+    for (QString& event : reference.events) event.replace(QChar::ParagraphSeparator, u'\n');
+    QStringList p;
+    differ(p, "name", pane.name, reference.name);
+    differ(p, "role", pane.role, reference.role);
+    differ(p, "multi-line", pane.multi_line, reference.multi_line);
+    differ(p, "editable", pane.editable, reference.editable);
+    differ(p, "accessible text", pane.text, reference.text);
+    differ(p, "value", pane.value, reference.value);
+    differ(p, "character count", pane.count, reference.count);
+    differ(p, "cursor position", pane.cursor, reference.cursor);
+    differ(p, "selections", pane.selections.join(u','), reference.selections.join(u','));
+    differ(p, "lines", pane.lines.join(QStringLiteral(", ")),
+           reference.lines.join(QStringLiteral(", ")));
+    differ(p, "events", pane.events.join(QStringLiteral(", ")),
+           reference.events.join(QStringLiteral(", ")));
+    return p;
+}
+
+// The lines on screen, and the text they show, read as the user reads it.
+struct Shown {
+    QStringList lines;
+    QString text;
+};
+
+Shown shown_on_screen(Field& f, const Act& act) {
+    act.run(f);
+    return {f.kind.visual_lines(f.widget), f.copy_all()};
+}
+
+QStringList differences(const Shown& pane, const Shown& reference) {
+    QStringList p;
+    differ(p, "text", pane.text, reference.text);
+    qsizetype i = 0;
+    while (i < pane.lines.size() && i < reference.lines.size() &&
+           pane.lines[i] == reference.lines[i])
+        ++i;
+    if (i < pane.lines.size() || i < reference.lines.size())
+        p << QStringLiteral("visual line %1 of %2: \"%3\", expected \"%4\" of %5")
+                 .arg(i)
+                 .arg(pane.lines.size())
+                 .arg(pane.lines.value(i), reference.lines.value(i))
+                 .arg(reference.lines.size());
+    return p;
+}
+
+// A line broken where the pane is full: at a space, unless the line holds none.
+QStringList bad_breaks(const Shown& shown, bool monospaced_without_spaces) {
+    QStringList p;
+    qsizetype width = -1;
+    for (qsizetype i = 0; i + 1 < shown.lines.size(); ++i) {
+        const QString& line = shown.lines[i];
+        if (line.endsWith(u'\n')) {
+            width = -1;
+            continue;
+        }
+        if (!line.endsWith(u' ') && line.contains(u' '))
+            p << QStringLiteral("visual line %1 breaks inside a word: \"%2\"").arg(i).arg(line);
+        if (monospaced_without_spaces) {
+            if (width >= 0 && line.size() != width)
+                p << QStringLiteral("visual line %1 is %2 long, the one before %3")
+                         .arg(i)
+                         .arg(line.size())
+                         .arg(width);
+            width = line.size();
+        }
+    }
+    if (shown.lines.join(QString()) != shown.text)
+        p << QStringLiteral("the lines do not make up the text");
+    return p;
+}
+
+}  // namespace
+
 class TextFieldTable : public QObject {
     Q_OBJECT
 
-    QHash<QString, Outcome> reference_outcomes;
-
-    // Runs a row on a fresh field of a column.
-    Outcome run(const Column& column, const Sample& sample, Place place, const Act& act) {
-        Field f(column, upper);
+    // Runs a row on a fresh field of a column: the text goes in, the caret to the row's place,
+    // and `read` makes the row's act and reads what it left.
+    template <class Reading>
+    static Reading run(const Column& column, const Pane& pane, const QString& text, Place place,
+                       const Act& act, Reading (*read)(Field&, const Act&)) {
+        Field f(column, pane);
         if (!f.ready()) {
             QTest::qFail("the field's window did not become active", __FILE__, __LINE__);
             return {};
         }
-        f.enter(sample.text, column.by_program);
-        f.size = static_cast<int>(sample.text.size());
-        f.at = offset_of(place, sample.text);
+        f.enter(text, column.by_program);
+        f.size = static_cast<int>(text.size());
+        f.at = offset_of(place, text);
         f.kind.place(f.widget, f.at);
-        act.run(f);
-        return outcome_of(f);
+        return read(f, act);
+    }
+
+    // The row on the column, and its differences from the same row on the plain field; the
+    // plain field's reading is kept for the pane's columns after it.
+    template <class Reading>
+    static std::pair<Reading, QStringList> run_beside_reference(
+        int column, std::function<Reading(const Column&)> row) {
+        static QHash<QString, Reading> reference;
+        const QString key = row_key(QString::fromLatin1(QTest::currentDataTag()));
+        Reading got = row(columns()[static_cast<std::size_t>(column)]);
+        if (column == 0) {
+            reference[key] = got;
+            return {got, {}};
+        }
+        if (!reference.contains(key)) reference[key] = row(reference_column());
+        return {got, differences(got, reference[key])};
     }
 
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
+    void initTestCase() {
+        QAccessible::setActive(true);
+        QAccessible::installUpdateHandler(Recorder::record);
+    }
 
     void editing_data() {
         QTest::addColumn<int>("sample");
@@ -541,25 +745,106 @@ private slots:
         QFETCH(Place, place);
         QFETCH(int, behaviour);
         QFETCH(int, column);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const Sample& s = samples()[static_cast<std::size_t>(sample)];
         const Behaviour& b = behaviours()[static_cast<std::size_t>(behaviour)];
-        const Outcome got = run(columns()[static_cast<std::size_t>(column)], s, place, b.act);
-        QStringList problems;
+        auto [got, problems] = run_beside_reference<Outcome>(column, [&](const Column& c) {
+            return run<Outcome>(c, upper, s.text, place, b.act, [](Field& f, const Act& act) {
+                act.run(f);
+                return outcome_of(f);
+            });
+        });
         if (b.one_step) {
             differ(problems, "one ctrl+z", got.undone, s.text);
             differ(problems, "redone", got.redone, got.text);
             differ(problems, "redone by ctrl+y", got.redone_y, got.text);
         }
-        if (column != 0) {
-            const QString key = row_key(tag);
-            if (!reference_outcomes.contains(key))
-                reference_outcomes[key] = run(reference_column(), s, place, b.act);
-            problems += differences(got, reference_outcomes[key]);
-        } else {
-            reference_outcomes[row_key(tag)] = got;
-        }
-        check(tag, problems);
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+
+    // A screen reader hears the text the user sees, a line break as "\n", at the offsets the
+    // user sees, and is told of every change.
+    void screen_reader_data() {
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<int>("column");
+        const std::vector<std::pair<const char*, Act>> acts = {
+            {"placed", Act{[](Field&) {}}},
+            {"typing", typed(QStringLiteral("xy z"))},
+            {"enter", keys(Qt::Key_Return)},
+            {"backspace", keys(Qt::Key_Backspace)},
+            {"delete", keys(Qt::Key_Delete)},
+            {"shift+right", keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}))},
+            {"shift+left", keys(shifted({Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}))},
+            {"paste", pasted(QStringLiteral("pq\nr"))},
+        };
+        for (std::size_t s = 0; s < samples().size(); ++s)
+            for (const Place place : {Place::start, Place::middle, Place::end})
+                for (const auto& [name, act] : acts)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        QTest::addRow("%s|%s|%s|%s", name, samples()[s].name, name_of(place),
+                                      qPrintable(columns()[c].name))
+                            << int(s) << place << act << int(c);
+    }
+    void screen_reader() {
+        QFETCH(int, sample);
+        QFETCH(Place, place);
+        QFETCH(Act, act);
+        QFETCH(int, column);
+        const Sample& s = samples()[static_cast<std::size_t>(sample)];
+        auto [got, problems] = run_beside_reference<Heard>(column, [&](const Column& c) {
+            return run<Heard>(c, upper, s.text, place, act, heard_by_screen_reader);
+        });
+        differ(problems, "name", got.name, QStringLiteral("Original text or text to encrypt"));
+        differ(problems, "role", got.role, QAccessible::EditableText);
+        differ(problems, "character count", got.count, got.text.size());
+        differ(problems, "value beside text", got.value, got.text);
+        if (has_separators(got.text) || has_separators(got.events.join(QString())))
+            problems << QStringLiteral("a line or paragraph separator is heard");
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+
+    // A long line breaks on screen only where the pane is full: at a space, else anywhere; in
+    // the lower pane's monospaced font its lines are then all equally long but the last.
+    void wrapping_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("monospaced_without_spaces");
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<int>("column");
+        QString letters;
+        for (int i = 0; i < 20000; ++i) letters += QChar(u'a' + i % 26);
+        const QString long_word = words(9000, false) + QString(400, u'w') + words(9000, false);
+        const std::vector<std::pair<const char*, Act>> acts = {
+            {"as put in", Act{[](Field&) {}}},
+            {"typed into", then(keys(Qt::Key_Home, Qt::ControlModifier),
+                                then(keys(Qt::Key_Down, {}, 30), typed(QStringLiteral("abcd"))))},
+        };
+        for (const Pane* pane : {&upper, &lower})
+            for (const auto& [act_name, act] : acts) {
+                const std::vector<std::tuple<const char*, QString, bool>> texts = {
+                    {"no spaces", letters, pane == &lower},
+                    {"words", samples()[2].text, false},
+                    {"lines of words", samples()[3].text, false},
+                    {"a long word", long_word, false},
+                };
+                for (const auto& [name, text, mono] : texts)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        QTest::addRow("%s|%s|%s|%s", name, act_name, pane->name,
+                                      qPrintable(columns()[c].name))
+                            << text << mono << act << int(c);
+            }
+    }
+    void wrapping() {
+        QFETCH(QString, text);
+        QFETCH(bool, monospaced_without_spaces);
+        QFETCH(Act, act);
+        QFETCH(int, column);
+        const Pane& pane = QByteArray(QTest::currentDataTag()).contains("|lower|") ? lower : upper;
+        auto [got, problems] = run_beside_reference<Shown>(column, [&](const Column& c) {
+            return run<Shown>(c, pane, text, Place::start, act, shown_on_screen);
+        });
+        problems += bad_breaks(got, monospaced_without_spaces);
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
     }
 };
 
