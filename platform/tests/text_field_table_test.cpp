@@ -2,6 +2,10 @@
 // plain QPlainTextEdit of the same size and font side by side: every row must come out the same
 // on both. The fields are driven with real events only, and read as the user reads them (copy
 // to the clipboard) and as a screen reader does (the accessible text interface).
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <QAccessibleEvent>
 #include <QApplication>
 #include <QClipboard>
@@ -482,7 +486,8 @@ const KnownFault known_faults[] = {
      "a line break is heard as a line separator"},
     {R"(^screen_reader:.*\|long on one line\|.*\|TMemo)",
      "every seam between pieces is heard as a character: lengths and offsets run ahead"},
-    {R"(^wrapping:.*\|TMemo)", "a cut between pieces ends a visual line before the pane is full"},
+    {R"(^wrapping:long.*\|TMemo)",
+     "a cut between pieces ends a visual line before the pane is full"},
 };
 
 const char* known_fault(const QString& tag) {
@@ -723,7 +728,12 @@ class TextFieldTable : public QObject {
 
 private slots:
     void initTestCase() {
-        QAccessible::setActive(true);
+        // Widgets tell of changes only while a screen reader listens, and only the platform
+        // can say one does: Qt's own tests switch it on the same way.
+        QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+        QVERIFY(platform && platform->accessibility());
+        platform->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
         QAccessible::installUpdateHandler(Recorder::record);
     }
 
@@ -799,7 +809,10 @@ private slots:
         differ(problems, "role", got.role, QAccessible::EditableText);
         differ(problems, "character count", got.count, got.text.size());
         differ(problems, "value beside text", got.value, got.text);
-        if (has_separators(got.text) || has_separators(got.events.join(QString())))
+        // Qt's own field says a line break in its events as a paragraph separator (see
+        // differences()); a pane must say "\n" there too.
+        const QString events = column == 0 ? QString() : got.events.join(QString());
+        if (has_separators(got.text) || has_separators(events))
             problems << QStringLiteral("a line or paragraph separator is heard");
         check(QString::fromLatin1(QTest::currentDataTag()), problems);
     }
@@ -822,10 +835,12 @@ private slots:
         for (const Pane* pane : {&upper, &lower})
             for (const auto& [act_name, act] : acts) {
                 const std::vector<std::tuple<const char*, QString, bool>> texts = {
-                    {"no spaces", letters, pane == &lower},
-                    {"words", samples()[2].text, false},
-                    {"lines of words", samples()[3].text, false},
-                    {"a long word", long_word, false},
+                    {"short, no spaces", letters.left(1500), pane == &lower},
+                    {"short words", words(1500, false), false},
+                    {"long, no spaces", letters, pane == &lower},
+                    {"long words", samples()[2].text, false},
+                    {"long lines of words", samples()[3].text, false},
+                    {"long, a long word", long_word, false},
                 };
                 for (const auto& [name, text, mono] : texts)
                     for (std::size_t c = 0; c < columns().size(); ++c)
