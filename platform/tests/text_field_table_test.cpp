@@ -9,7 +9,6 @@
 #include <QAccessibleEvent>
 #include <QApplication>
 #include <QClipboard>
-#include <QHash>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,9 +19,13 @@
 #include <QTest>
 #include <QTestEventList>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/fonts.h"
 #include "platform/tests/text_field.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -91,6 +94,7 @@ constexpr int long_length = 256 * 1024;
 struct Sample {
     const char* name;
     QString text;
+    bool every_row = true;  // else only the rows that name it
 };
 
 const std::vector<Sample>& samples() {
@@ -99,6 +103,9 @@ const std::vector<Sample>& samples() {
         {"10 on lines", QStringLiteral("ab\ncd\nefgh")},
         {"long on one line", words(long_length, false)},
         {"long on lines", words(long_length, true)},
+        // As much as the pane is made for, on many lines, where a plain field keeps up; for a few
+        // rows only, as a plain field takes some 20 s to read and undo it so often.
+        {"16 MiB on lines", words(16 * 1024 * 1024, true), false},
     };
     return all;
 }
@@ -325,6 +332,9 @@ struct Behaviour {
     const char* name;
     Act act;
     bool one_step = false;  // one Ctrl+Z takes it back whole, and redo puts it back
+    // What it puts in at the caret, where that is all it does.
+    const char16_t* inserted = nullptr;
+    bool moves_focus = false;
 };
 
 QTestEventList shifted(std::initializer_list<Qt::Key> list,
@@ -339,11 +349,11 @@ const std::vector<Behaviour>& behaviours() {
     const auto ctrl = Qt::ControlModifier;
     const auto select3 = keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}));
     static const std::vector<Behaviour> all = {
-        {"typing", typed(QStringLiteral("xy z")), true},
+        {"typing", typed(QStringLiteral("xy z")), true, u"xy z"},
         {"backspace", keys(Qt::Key_Backspace, {}, 2)},
         {"delete", keys(Qt::Key_Delete, {}, 2)},
-        {"enter", then(then(typed("p"), keys(Qt::Key_Return)), typed("q"))},
-        {"tab", keys(Qt::Key_Tab)},
+        {"enter", then(then(typed("p"), keys(Qt::Key_Return)), typed("q")), false, u"p\nq"},
+        {"tab", keys(Qt::Key_Tab), false, u"", true},
         {"left", keys(Qt::Key_Left, {}, 2)},
         {"right", keys(Qt::Key_Right, {}, 2)},
         {"up", keys(Qt::Key_Up)},
@@ -369,15 +379,16 @@ const std::vector<Behaviour>& behaviours() {
         {"select, backspace", then(select3, keys(Qt::Key_Backspace))},
         {"copy", then(select3, keys(Qt::Key_C, ctrl))},
         {"cut", then(select3, keys(Qt::Key_X, ctrl)), true},
-        {"paste", pasted(QStringLiteral("pq\nr")), true},
+        {"paste", pasted(QStringLiteral("pq\nr")), true, u"pq\nr"},
         {"click", clicked(2, Clicks::one)},
         {"drag", dragged(-2, 3)},
         {"double click", clicked(1, Clicks::two)},
         {"triple click", clicked(1, Clicks::three)},
         {"drop", dropped(QStringLiteral("dr op"), 1), true},
-        {"input method", composed({}, QStringLiteral("\u00fc")), true},
-        {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true},
-        {"dead key", dead_key(), true},
+        {"input method", composed({}, QStringLiteral("\u00fc")), true, u"\u00fc"},
+        {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true,
+         u"\u00ea"},
+        {"dead key", dead_key(), true, u"\u00e9"},
         {"menu select all", from_menu(QStringLiteral("Select All"))},
         {"menu copy", then(select3, from_menu(QStringLiteral("Copy")))},
         {"menu cut", then(select3, from_menu(QStringLiteral("Cut"))), true},
@@ -394,6 +405,7 @@ struct Outcome {
     int position = -1, anchor = -1;
     bool focused = false;
     QStringList menu;
+    std::optional<std::string> bytes;  // as the program reads it, where the field can say
 };
 
 Outcome outcome_of(Field& f) {
@@ -404,6 +416,7 @@ Outcome outcome_of(Field& f) {
     std::tie(o.position, o.anchor) = f.kind.caret(f.widget);
     o.selected = f.copy();
     o.text = f.copy_all();
+    if (f.kind.bytes) o.bytes = f.kind.bytes(f.widget);
     f.press(Qt::Key_Z, Qt::ControlModifier);
     o.undone = f.copy_all();
     f.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -481,7 +494,7 @@ const KnownFault known_faults[] = {
     {R"(^editing:page up\|long on one line\|end\|TMemo|^editing:page up\|long on lines\|middle\|TMemo$|)"
      R"(^editing:page up\|long on lines\|end\|TMemo SetText)",
      "Page Up lands elsewhere where a piece starts within the page"},
-    {R"(^screen_reader:.*\|(10 on lines|long on lines)\|.*\|TMemo|)"
+    {R"(^screen_reader:.*\|(10 on lines|long on lines|16 MiB on lines)\|.*\|TMemo|)"
      R"(^screen_reader:(enter|paste)\|10 on one line\|.*\|TMemo)",
      "a line break is heard as a line separator"},
     {R"(^screen_reader:.*\|long on one line\|.*\|TMemo)",
@@ -710,20 +723,20 @@ class TextFieldTable : public QObject {
         return read(f, act);
     }
 
-    // The row on the column, and its differences from the same row on the plain field; the
-    // plain field's reading is kept for the pane's columns after it.
+    // The row on the column, and its differences from the same row on the plain field.
     template <class Reading>
     static std::pair<Reading, QStringList> run_beside_reference(
         int column, std::function<Reading(const Column&)> row) {
-        static QHash<QString, Reading> reference;
+        // Only the last: the rows of the pane's columns follow the plain field's row.
+        static std::pair<QString, Reading> reference;
         const QString key = row_key(QString::fromLatin1(QTest::currentDataTag()));
         Reading got = row(columns()[static_cast<std::size_t>(column)]);
         if (column == 0) {
-            reference[key] = got;
+            reference = {key, got};
             return {got, {}};
         }
-        if (!reference.contains(key)) reference[key] = row(reference_column());
-        return {got, differences(got, reference[key])};
+        if (reference.first != key) reference = {key, row(reference_column())};
+        return {got, differences(got, reference.second)};
     }
 
 private slots:
@@ -746,9 +759,11 @@ private slots:
             for (const Place place : {Place::start, Place::middle, Place::end})
                 for (std::size_t b = 0; b < behaviours().size(); ++b)
                     for (std::size_t c = 0; c < columns().size(); ++c)
-                        QTest::addRow("%s|%s|%s|%s", behaviours()[b].name, samples()[s].name,
-                                      name_of(place), qPrintable(columns()[c].name))
-                            << int(s) << place << int(b) << int(c);
+                        if (samples()[s].every_row ||
+                            (place == Place::middle && behaviours()[b].name == "typing"sv))
+                            QTest::addRow("%s|%s|%s|%s", behaviours()[b].name, samples()[s].name,
+                                          name_of(place), qPrintable(columns()[c].name))
+                                << int(s) << place << int(b) << int(c);
     }
     void editing() {
         QFETCH(int, sample);
@@ -763,6 +778,17 @@ private slots:
                 return outcome_of(f);
             });
         });
+        if (b.inserted) {
+            const int at = offset_of(place, s.text);
+            differ(problems, "text put in", got.text,
+                   s.text.left(at) + QString::fromUtf16(b.inserted) + s.text.mid(at));
+        }
+        differ(problems, "focus kept", got.focused, !b.moves_focus);
+        // The program reads each line break as CR LF; these texts hold no other byte that
+        // Windows-1252 writes otherwise than Latin-1.
+        if (got.bytes)
+            differ(problems, "bytes", QString::fromLatin1(*got.bytes),
+                   QString(got.text).replace(u'\n', QStringLiteral("\r\n")));
         if (b.one_step) {
             differ(problems, "one ctrl+z", got.undone, s.text);
             differ(problems, "redone", got.redone, got.text);
@@ -792,9 +818,10 @@ private slots:
             for (const Place place : {Place::start, Place::middle, Place::end})
                 for (const auto& [name, act] : acts)
                     for (std::size_t c = 0; c < columns().size(); ++c)
-                        QTest::addRow("%s|%s|%s|%s", name, samples()[s].name, name_of(place),
-                                      qPrintable(columns()[c].name))
-                            << int(s) << place << act << int(c);
+                        if (samples()[s].every_row || (place != Place::start && name == "typing"sv))
+                            QTest::addRow("%s|%s|%s|%s", name, samples()[s].name, name_of(place),
+                                          qPrintable(columns()[c].name))
+                                << int(s) << place << act << int(c);
     }
     void screen_reader() {
         QFETCH(int, sample);
