@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QPoint>
 #include <QString>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,9 +151,11 @@ private:
     // Wrapping and layout.
     void set_width_and_font();
     qsizetype next_line_start(qsizetype start) const;
+    std::int32_t kerning(char16_t first, char16_t second) const;
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
     qsizetype shown_end(int line);
+    qsizetype end_of_line(int line);
     int lines_until(int line);
     qsizetype line_end(int line);
     int visible_lines() const;
@@ -168,7 +171,7 @@ private:
     std::pair<qsizetype, qsizetype> word_at(qsizetype position) const;
     std::pair<qsizetype, qsizetype> logical_line_at(qsizetype position) const;
 
-    void notify_cursor();
+    void tell_change(qsizetype from, const QString& removed, qsizetype added);
     void restart_blink();
 
     friend class LongTextEditAccessible;
@@ -186,6 +189,11 @@ private:
     bool wrapped_ = false;
     qreal width_ = 0;
     std::vector<std::int32_t> advances_;
+    std::vector<std::int32_t> overhangs_;
+    // The kerning of each pair of shown characters, by their bytes, once it was needed.
+    static constexpr std::int32_t unmeasured = INT32_MIN;
+    std::vector<std::uint8_t> byte_of_;
+    mutable std::vector<std::int32_t> kerns_;
     int line_height_ = 1;
     int ascent_ = 0;
     int top_ = 0;
