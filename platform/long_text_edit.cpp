@@ -26,6 +26,11 @@ namespace {
 // Room around the text, as a plain text widget leaves it.
 constexpr int margin = 4;
 
+// A width in 64ths of a pixel, as the layout counts.
+std::int32_t fixed(qreal width) {
+    return static_cast<std::int32_t>(std::lround(width * 64));
+}
+
 bool is_space(char16_t c) {
     return QChar::isSpace(c);
 }
@@ -141,7 +146,7 @@ LongTextEdit::LongTextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    set_width_and_font();
+    set_width_and_font(true);
 }
 
 LongTextEdit::~LongTextEdit() = default;
@@ -767,32 +772,12 @@ std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const 
 
 // ---- Wrapping ----
 
-void LongTextEdit::set_width_and_font() {
-    const QFontMetricsF metrics(font());
-    // Only the characters of the code page occur; anything else counts as an average one.
-    // In 64ths of a pixel, as the layout counts.
-    const auto fixed = [](qreal advance) {
-        return static_cast<std::int32_t>(std::lround(advance * 64));
-    };
-    advances_.assign(65536, fixed(metrics.averageCharWidth()));
-    line_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-    ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
+// A new font or width: the lines are found again, and a new font measured again when a line
+// is next wrapped. An empty pane measures nothing, so a window starts without it.
+void LongTextEdit::set_width_and_font(bool font_changed) {
+    if (font_changed) widths_.clear();
+    line_height_ = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
     width_ = viewport()->width() - 2 * margin;
-    // Each shown character measured once: a wrap is then a sum over a table.
-    std::string all(256, '\0');
-    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    // A glyph that reaches past its advance must fit whole where it ends a line, as the
-    // platform's layout has it.
-    overhangs_.assign(65536, 0);
-    byte_of_.assign(65536, '?');
-    kerns_.assign(65536, unmeasured);
-    const QString shown = bytes_to_display(all);
-    for (qsizetype b = 0; b < shown.size(); ++b) {
-        const char16_t c = shown[b].unicode();
-        advances_[c] = fixed(metrics.horizontalAdvance(shown[b]));
-        overhangs_[c] = fixed(std::max(0.0, -metrics.rightBearing(shown[b])));
-        byte_of_[c] = static_cast<std::uint8_t>(b);
-    }
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
     lines_.assign(1, 0);
     wrapped_ = false;
@@ -800,51 +785,69 @@ void LongTextEdit::set_width_and_font() {
     viewport()->update();
 }
 
+// Each shown character measured once, and each pair of them the first time it occurs: a wrap
+// is then a sum over a table.
+void LongTextEdit::measure() const {
+    const QFontMetricsF metrics(font());
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    shown_ = bytes_to_display(all);
+    // Only the characters of the code page occur; anything else counts as a "?".
+    byte_of_.assign(65536, '?');
+    widths_.assign(257 * 256, unmeasured);
+    overhangs_.assign(256, 0);
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = shown_[b];
+        byte_of_[c.unicode()] = static_cast<std::uint8_t>(b);
+        widths_[first_on_line << 8 | static_cast<unsigned>(b)] =
+            fixed(metrics.horizontalAdvance(c));
+        // A glyph that reaches past its advance must fit whole where it ends a line, as the
+        // platform's layout has it.
+        overhangs_[static_cast<std::size_t>(b)] = fixed(std::max(0.0, -metrics.rightBearing(c)));
+    }
+}
+
+// What a character adds to a line after another: its advance and the pair's kerning.
+std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
+    const QFontMetricsF metrics(font());
+    const QChar pair[] = {shown_[before], shown_[byte]};
+    return fixed(metrics.horizontalAdvance(QString(pair, 2)) - metrics.horizontalAdvance(pair[0]));
+}
+
 // Where the visual line that begins at `start` ends: greedily, at the last space that fits,
 // else at the first character that does not. -1 for the last line of the text.
 qsizetype LongTextEdit::next_line_start(qsizetype start) const {
-    const std::int32_t* advances = advances_.data();
+    if (start >= length()) return -1;
+    if (widths_.empty()) measure();
+    const std::uint8_t* byte_of = byte_of_.data();
+    std::int32_t* widths = widths_.data();
     const std::int32_t* overhangs = overhangs_.data();
-    const std::uint8_t* index = byte_of_.data();
-    std::int32_t* kerns = kerns_.data();
     const auto limit = static_cast<std::int32_t>(std::floor(width_ * 64));
     std::int32_t width = 0;
     qsizetype after_space = -1;
-    char16_t before = 0;
+    unsigned before = first_on_line;
     // Each run of text beside the gap as one plain loop: texts are long.
     qsizetype base = 0;
     for (const QStringView run : {text_.before(), text_.after()}) {
         const char16_t* chars = run.utf16();
         for (qsizetype i = std::max(start - base, qsizetype{0}); i < run.size(); ++i) {
             const char16_t c = chars[i];
-            width += advances[c];
             if (c == u'\n') return base + i + 1;
-            if (before != 0) {
-                // The pair's kerning, measured the first time the pair occurs.
-                std::int32_t& kern = kerns[index[before] << 8 | index[c]];
-                if (kern == unmeasured) kern = kerning(before, c);
-                width += kern;
-            }
-            before = c;
+            const unsigned byte = byte_of[c];
+            std::int32_t& step = widths[before << 8 | byte];
+            if (step == unmeasured) step = width_after(before, byte);
+            width += step;
+            before = byte;
             // Spaces hang past the edge; a line may break after them. Written without a
             // branch: spaces come at random.
             const bool space = c == u' ';
             after_space = space ? base + i + 1 : after_space;
-            if (width + overhangs[c] > limit && !space && base + i > start)
+            if (width + overhangs[byte] > limit && !space && base + i > start)
                 return after_space > start ? after_space : base + i;
         }
         base += run.size();
     }
     return -1;
-}
-
-std::int32_t LongTextEdit::kerning(char16_t first, char16_t second) const {
-    const QFontMetricsF metrics(font());
-    const char16_t pair[] = {first, second};
-    const qreal kern = metrics.horizontalAdvance(QString::fromUtf16(pair, 2)) -
-                       metrics.horizontalAdvance(QChar(first)) -
-                       metrics.horizontalAdvance(QChar(second));
-    return static_cast<std::int32_t>(std::lround(kern * 64));
 }
 
 void LongTextEdit::wrap_until(qsizetype position, int line) {
@@ -1075,12 +1078,12 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
 
 void LongTextEdit::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() - 2 * margin != width_) set_width_and_font();
+    if (viewport()->width() - 2 * margin != width_) set_width_and_font(false);
 }
 
 void LongTextEdit::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) set_width_and_font();
+    if (event->type() == QEvent::FontChange) set_width_and_font(true);
 }
 
 void LongTextEdit::restart_blink() {

@@ -149,9 +149,10 @@ private:
     QMimeData* selection_mime() const;
 
     // Wrapping and layout.
-    void set_width_and_font();
+    void set_width_and_font(bool font_changed);
+    void measure() const;
     qsizetype next_line_start(qsizetype start) const;
-    std::int32_t kerning(char16_t first, char16_t second) const;
+    std::int32_t width_after(unsigned before, unsigned byte) const;
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
     qsizetype shown_end(int line);
@@ -188,14 +189,15 @@ private:
     std::vector<qsizetype> lines_{0};
     bool wrapped_ = false;
     qreal width_ = 0;
-    std::vector<std::int32_t> advances_;
-    std::vector<std::int32_t> overhangs_;
-    // The kerning of each pair of shown characters, by their bytes, once it was needed.
+    // For each shown character its byte; for each byte the width it adds after another byte
+    // (or first on a line), and how far its glyph reaches past that.
     static constexpr std::int32_t unmeasured = INT32_MIN;
-    std::vector<std::uint8_t> byte_of_;
-    mutable std::vector<std::int32_t> kerns_;
+    static constexpr unsigned first_on_line = 256;
+    mutable QString shown_;
+    mutable std::vector<std::uint8_t> byte_of_;
+    mutable std::vector<std::int32_t> widths_;
+    mutable std::vector<std::int32_t> overhangs_;
     int line_height_ = 1;
-    int ascent_ = 0;
     int top_ = 0;
     qreal wanted_x_ = -1;
 
