@@ -121,9 +121,11 @@ void LongTextEdit::Buffer::open(qsizetype from, qsizetype to, qsizetype room) {
     const qsizetype capacity = kept + room + kept / 8 + 64;
     auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity));
     const qsizetype tail = capacity_ - gap_end_;
-    std::memcpy(grown.get(), chars, static_cast<std::size_t>(gap_) * 2);
-    std::memcpy(grown.get() + capacity - tail, chars + gap_end_,
-                static_cast<std::size_t>(tail) * 2);
+    if (chars) {  // the first text has nothing to keep
+        std::memcpy(grown.get(), chars, static_cast<std::size_t>(gap_) * 2);
+        std::memcpy(grown.get() + capacity - tail, chars + gap_end_,
+                    static_cast<std::size_t>(tail) * 2);
+    }
     chars_ = std::move(grown);
     gap_end_ = capacity - tail;
     capacity_ = capacity;
