@@ -27,6 +27,11 @@ namespace {
 // Room around the text, as a plain text widget leaves it.
 constexpr int margin = 4;
 
+// A width in 64ths of a pixel, as the layout counts.
+std::int32_t fixed(qreal width) {
+    return static_cast<std::int32_t>(std::lround(width * 64));
+}
+
 bool is_space(char16_t c) {
     return QChar::isSpace(c);
 }
@@ -163,7 +168,7 @@ LongTextEdit::LongTextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    set_width_and_font();
+    set_width_and_font(true);
 }
 
 LongTextEdit::~LongTextEdit() = default;
@@ -345,25 +350,37 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         // The text has changed: a screen reader that misses the news for want of memory asks
         // again, the edit stands.
         try {
-            if (!removed.isEmpty()) {
-                QAccessibleTextRemoveEvent event(this, static_cast<int>(from), removed);
-                QAccessible::updateAccessibility(&event);
-            }
-            if (added > 0) {
-                QAccessibleTextInsertEvent event(this, static_cast<int>(from),
-                                                 text_.slice(from, from + added));
-                QAccessible::updateAccessibility(&event);
-            }
+            tell_change(from, removed, added);
         } catch (const std::bad_alloc&) {
         }
     }
     viewport()->update();
     emit textChanged();
-    if (record == Record::step) {
-        anchor_ = position_ = from + added;
-        wanted_x_ = -1;
-        ensure_visible();
-        notify_cursor();
+    if (record == Record::step) move_to(from + added, false);
+}
+
+// Tells assistive technology of a change as the platform's text widget tells it: an insertion,
+// a removal, or both as one update. Lines pasted at the start of a line are told as that line
+// taken out and put back with them in front, its break (or the text's end) counted.
+void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype added) {
+    const auto at = static_cast<int>(from);
+    if (removed.isEmpty() && added > 1 && (from == 0 || text_.at(from - 1) == u'\n') &&
+        has_break(from, from + added)) {
+        qsizetype end = from + added;
+        while (end < length() && text_.at(end) != u'\n') ++end;
+        const qsizetype line = end - (from + added) + 1;
+        QAccessibleTextUpdateEvent event(this, at, QString(line, u' '),
+                                         text(from, from + added + line));
+        QAccessible::updateAccessibility(&event);
+    } else if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, at, text(from, from + added));
+        QAccessible::updateAccessibility(&event);
+    } else if (added == 0) {
+        QAccessibleTextRemoveEvent event(this, at, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, at, removed, text(from, from + added));
+        QAccessible::updateAccessibility(&event);
     }
 }
 
@@ -679,16 +696,9 @@ bool LongTextEdit::move(QKeyEvent* event) {
         case home:
             move_to(lineStart(lineAt(position_)), select);
             break;
-        case end: {
-            const int line = lineAt(position_);
-            qsizetype at = shown_end(line);
-            // A line that wrapped after a space ends before it, as the platform's widgets do.
-            if (at == line_end(line) && at < length() && at > lineStart(line) &&
-                is_space(text_.at(at - 1)))
-                --at;
-            move_to(at, select);
+        case end:
+            move_to(end_of_line(lineAt(position_)), select);
             break;
-        }
         case doc_start:
             move_to(0, select);
             break;
@@ -760,27 +770,23 @@ void LongTextEdit::page(bool down, bool select) {
 
 void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x) {
     const qsizetype old_position = position_;
-    const qsizetype old_anchor = anchor_;
     position_ = std::clamp(position, qsizetype{0}, length());
     if (!keep_anchor) anchor_ = position_;
     if (!keep_x) wanted_x_ = -1;
     ensure_visible();
     viewport()->update();
-    if (position_ != old_position || anchor_ != old_anchor) notify_cursor();
-}
-
-void LongTextEdit::notify_cursor() {
-    emit cursorPositionChanged();
+    if (position_ != old_position) emit cursorPositionChanged();
     if (!QAccessible::isActive()) return;
-    if (anchor_ != position_) {
-        QAccessibleTextSelectionEvent selection(this,
-                                                static_cast<int>(std::min(anchor_, position_)),
-                                                static_cast<int>(std::max(anchor_, position_)));
-        selection.setCursorPosition(static_cast<int>(position_));
-        QAccessible::updateAccessibility(&selection);
-    } else {
+    // As the platform's text widget tells it: the caret when it moved, then, for a move that
+    // selects, the selection from its anchor to the caret, even where nothing moved.
+    if (position_ != old_position) {
         QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
         QAccessible::updateAccessibility(&cursor);
+    }
+    if (keep_anchor) {
+        QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
+                                                static_cast<int>(position_));
+        QAccessible::updateAccessibility(&selection);
     }
 }
 
@@ -848,22 +854,12 @@ std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const 
 
 // ---- Wrapping ----
 
-void LongTextEdit::set_width_and_font() {
-    const QFontMetricsF metrics(font());
-    // Only the characters of the code page occur; anything else counts as an average one.
-    // In 64ths of a pixel, as the layout counts.
-    const auto fixed = [](qreal advance) {
-        return static_cast<std::int32_t>(std::lround(advance * 64));
-    };
-    advances_.assign(65536, fixed(metrics.averageCharWidth()));
-    line_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-    ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
+// A new font or width: the lines are found again, and a new font measured again when a line
+// is next wrapped. An empty pane measures nothing, so a window starts without it.
+void LongTextEdit::set_width_and_font(bool font_changed) {
+    if (font_changed) widths_.clear();
+    line_height_ = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
     width_ = viewport()->width() - 2 * margin;
-    // Each shown character measured once: a wrap is then a sum over a table.
-    std::string all(256, '\0');
-    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    for (QChar c : bytes_to_display(all))
-        advances_[c.unicode()] = fixed(metrics.horizontalAdvance(c));
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
     lines_.assign(1, 0);
     wrapped_ = false;
@@ -871,26 +867,64 @@ void LongTextEdit::set_width_and_font() {
     viewport()->update();
 }
 
+// Each shown character measured once, and each pair of them the first time it occurs: a wrap
+// is then a sum over a table.
+void LongTextEdit::measure() const {
+    const QFontMetricsF metrics(font());
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    shown_ = bytes_to_display(all);
+    // Only the characters of the code page occur; anything else counts as a "?".
+    byte_of_.assign(65536, '?');
+    widths_.assign(257 * 256, unmeasured);
+    overhangs_.assign(256, 0);
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = shown_[b];
+        byte_of_[c.unicode()] = static_cast<std::uint8_t>(b);
+        widths_[first_on_line << 8 | static_cast<unsigned>(b)] =
+            fixed(metrics.horizontalAdvance(c));
+        // A glyph that reaches past its advance must fit whole where it ends a line, as the
+        // platform's layout has it.
+        overhangs_[static_cast<std::size_t>(b)] = fixed(std::max(0.0, -metrics.rightBearing(c)));
+    }
+}
+
+// What a character adds to a line after another: its advance and the pair's kerning.
+std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
+    const QFontMetricsF metrics(font());
+    const QChar pair[] = {shown_[before], shown_[byte]};
+    return fixed(metrics.horizontalAdvance(QString(pair, 2)) - metrics.horizontalAdvance(pair[0]));
+}
+
 // Where the visual line that begins at `start` ends: greedily, at the last space that fits,
 // else at the first character that does not. -1 for the last line of the text.
 qsizetype LongTextEdit::next_line_start(qsizetype start) const {
-    const std::int32_t* advances = advances_.data();
+    if (start >= length()) return -1;
+    if (widths_.empty()) measure();
+    const std::uint8_t* byte_of = byte_of_.data();
+    std::int32_t* widths = widths_.data();
+    const std::int32_t* overhangs = overhangs_.data();
     const auto limit = static_cast<std::int32_t>(std::floor(width_ * 64));
     std::int32_t width = 0;
     qsizetype after_space = -1;
+    unsigned before = first_on_line;
     // Each run of text beside the gap as one plain loop: texts are long.
     qsizetype base = 0;
     for (const QStringView run : {text_.before(), text_.after()}) {
         const char16_t* chars = run.utf16();
         for (qsizetype i = std::max(start - base, qsizetype{0}); i < run.size(); ++i) {
             const char16_t c = chars[i];
-            width += advances[c];
             if (c == u'\n') return base + i + 1;
+            const unsigned byte = byte_of[c];
+            std::int32_t& step = widths[before << 8 | byte];
+            if (step == unmeasured) step = width_after(before, byte);
+            width += step;
+            before = byte;
             // Spaces hang past the edge; a line may break after them. Written without a
             // branch: spaces come at random.
             const bool space = c == u' ';
             after_space = space ? base + i + 1 : after_space;
-            if (width > limit && !space && base + i > start)
+            if (width + overhangs[byte] > limit && !space && base + i > start)
                 return after_space > start ? after_space : base + i;
         }
         base += run.size();
@@ -977,6 +1011,15 @@ int LongTextEdit::lineAt(qsizetype position) {
     wrap_until(position, 0);
     return static_cast<int>(std::upper_bound(lines_.begin(), lines_.end(), position) -
                             lines_.begin() - 1);
+}
+
+// Where End puts the caret: a line that wrapped after a space ends before it, as in the
+// platform's widgets.
+qsizetype LongTextEdit::end_of_line(int line) {
+    const qsizetype at = shown_end(line);
+    const bool wrapped_at_space =
+        at == line_end(line) && at < length() && at > lineStart(line) && is_space(text_.at(at - 1));
+    return wrapped_at_space ? at - 1 : at;
 }
 
 // The end of a visual line, its line break included.
@@ -1128,14 +1171,14 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
 void LongTextEdit::resizeEvent(QResizeEvent* event) {
     Guarded([&] {
         QAbstractScrollArea::resizeEvent(event);
-        if (viewport()->width() - 2 * margin != width_) set_width_and_font();
+        if (viewport()->width() - 2 * margin != width_) set_width_and_font(false);
     });
 }
 
 void LongTextEdit::changeEvent(QEvent* event) {
     Guarded([&] {
         QAbstractScrollArea::changeEvent(event);
-        if (event->type() == QEvent::FontChange) set_width_and_font();
+        if (event->type() == QEvent::FontChange) set_width_and_font(true);
     });
 }
 
@@ -1462,25 +1505,16 @@ public:
         *end = static_cast<int>(to);
         return edit()->text(from, to);
     }
+    // The stretch before is the one at the offset before this stretch's start, the one after
+    // the one at its end, as the platform's text widget finds them.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
                              int* end) const override {
-        const auto [from, to] = boundaries(offset, type);
-        Q_UNUSED(to);
-        if (from == 0) {
-            *start = *end = 0;
-            return QString();
-        }
-        return textAtOffset(static_cast<int>(from - 1), type, start, end);
+        const qsizetype from = boundaries(offset, type).first;
+        return textAtOffset(static_cast<int>(from > 0 ? from - 1 : offset), type, start, end);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
                             int* end) const override {
-        const auto [from, to] = boundaries(offset, type);
-        Q_UNUSED(from);
-        if (to >= edit()->length()) {
-            *start = *end = static_cast<int>(edit()->length());
-            return QString();
-        }
-        return textAtOffset(static_cast<int>(to), type, start, end);
+        return textAtOffset(static_cast<int>(boundaries(offset, type).second), type, start, end);
     }
 
     // Editable text
@@ -1495,6 +1529,9 @@ public:
 private:
     LongTextEdit* edit() const { return static_cast<LongTextEdit*>(widget()); }
 
+    // The stretches a screen reader asks for, as the platform's text widget gives them: a line
+    // on screen from its start to where End would go, a paragraph (or sentence) a line of text
+    // without its break, a word from its start to its end.
     std::pair<qsizetype, qsizetype> boundaries(int offset,
                                                QAccessible::TextBoundaryType type) const {
         const qsizetype n = edit()->length();
@@ -1504,14 +1541,14 @@ private:
                 return {at, std::min(at + 1, n)};
             case QAccessible::WordBoundary:
                 return edit()->word_at(at);
+            case QAccessible::LineBoundary: {
+                const int line = edit()->lineAt(at);
+                return {edit()->lineStart(line), edit()->end_of_line(line)};
+            }
             case QAccessible::NoBoundary:
                 return {0, n};
-            default: {
-                // A line, a sentence or a paragraph: the line of text and its break.
-                auto [from, to] = edit()->logical_line_at(at);
-                if (to < n) ++to;
-                return {from, to};
-            }
+            default:
+                return edit()->logical_line_at(at);
         }
     }
 };

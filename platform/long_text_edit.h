@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QPoint>
 #include <QString>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -154,11 +155,14 @@ private:
     QMimeData* selection_mime() const;
 
     // Wrapping and layout.
-    void set_width_and_font();
+    void set_width_and_font(bool font_changed);
+    void measure() const;
     qsizetype next_line_start(qsizetype start) const;
+    std::int32_t width_after(unsigned before, unsigned byte) const;
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
     qsizetype shown_end(int line);
+    qsizetype end_of_line(int line);
     int lines_until(int line);
     qsizetype line_end(int line);
     int visible_lines() const;
@@ -174,7 +178,7 @@ private:
     std::pair<qsizetype, qsizetype> word_at(qsizetype position) const;
     std::pair<qsizetype, qsizetype> logical_line_at(qsizetype position) const;
 
-    void notify_cursor();
+    void tell_change(qsizetype from, const QString& removed, qsizetype added);
     void restart_blink();
 
     friend class LongTextEditAccessible;
@@ -191,9 +195,15 @@ private:
     std::vector<qsizetype> lines_{0};
     bool wrapped_ = false;
     qreal width_ = 0;
-    std::vector<std::int32_t> advances_;
+    // For each shown character its byte; for each byte the width it adds after another byte
+    // (or first on a line), and how far its glyph reaches past that.
+    static constexpr std::int32_t unmeasured = INT32_MIN;
+    static constexpr unsigned first_on_line = 256;
+    mutable QString shown_;
+    mutable std::vector<std::uint8_t> byte_of_;
+    mutable std::vector<std::int32_t> widths_;
+    mutable std::vector<std::int32_t> overhangs_;
     int line_height_ = 1;
-    int ascent_ = 0;
     int top_ = 0;
     qreal wanted_x_ = -1;
 

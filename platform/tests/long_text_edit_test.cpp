@@ -1,6 +1,10 @@
 // Drives the long-text view headless with real key and mouse events.
 #include "platform/long_text_edit.h"
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
@@ -81,31 +85,42 @@ QPoint point_of(LongTextEdit& edit, qsizetype position) {
            QPoint(edit.characterRect(position).width() / 2, 0);
 }
 
-QList<QAccessibleEvent*>* accessible_events = nullptr;
+// What a screen reader is told, one line an event.
+QStringList* told = nullptr;
 
 void record_accessible_event(QAccessibleEvent* event) {
-    if (!accessible_events) return;
-    auto* copy = [&]() -> QAccessibleEvent* {
-        switch (event->type()) {
-            case QAccessible::TextInserted: {
-                auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
-                return new QAccessibleTextInsertEvent(e->object(), e->changePosition(),
-                                                      e->textInserted());
-            }
-            case QAccessible::TextRemoved: {
-                auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
-                return new QAccessibleTextRemoveEvent(e->object(), e->changePosition(),
-                                                      e->textRemoved());
-            }
-            case QAccessible::TextCaretMoved: {
-                auto* e = static_cast<QAccessibleTextCursorEvent*>(event);
-                return new QAccessibleTextCursorEvent(e->object(), e->cursorPosition());
-            }
-            default:
-                return nullptr;
+    if (!told) return;
+    switch (event->type()) {
+        case QAccessible::TextInserted: {
+            auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+            *told << QString("insert %1 %2").arg(e->changePosition()).arg(e->textInserted());
+            break;
         }
-    }();
-    if (copy) accessible_events->append(copy);
+        case QAccessible::TextRemoved: {
+            auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+            *told << QString("remove %1 %2").arg(e->changePosition()).arg(e->textRemoved());
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+            *told << QString("update %1 %2 %3")
+                         .arg(e->changePosition())
+                         .arg(e->textRemoved().size())
+                         .arg(e->textInserted());
+            break;
+        }
+        case QAccessible::TextCaretMoved:
+            *told << QString("caret %1")
+                         .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+            break;
+        case QAccessible::TextSelectionChanged: {
+            auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+            *told << QString("selection %1 %2").arg(e->selectionStart()).arg(e->selectionEnd());
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -604,16 +619,23 @@ private slots:
         QCOMPARE(start, 9001);
         QCOMPARE(end, 9005);
 
+        // A line is a line on screen, up to where End goes; a paragraph is a line of text.
         QCOMPARE(reader->textAtOffset(9012, QAccessible::LineBoundary, &start, &end),
-                 QStringLiteral("next line\n"));
+                 QStringLiteral("next line"));
         QCOMPARE(start, 9006);
-        QCOMPARE(end, 9016);
+        QCOMPARE(end, 9015);
+        QCOMPARE(reader->textAtOffset(9015, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("next line"));
+        const QString first_b_line =
+            reader->textAtOffset(9020, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(first_b_line, QString(end - 9016, u'b'));
+        QCOMPARE(start, 9016);
+        QVERIFY(end > 9016 && end < 9016 + 100);
+        QCOMPARE(reader->textAtOffset(9001, QAccessible::ParagraphBoundary, &start, &end).size(),
+                 9005);
+        QCOMPARE(start, 0);
         QCOMPARE(reader->textAtOffset(9003, QAccessible::WordBoundary, &start, &end),
                  QStringLiteral("word"));
-        QCOMPARE(reader->textAfterOffset(9012, QAccessible::LineBoundary, &start, &end),
-                 QString(5000, u'b'));
-        QCOMPARE(reader->textBeforeOffset(9012, QAccessible::LineBoundary, &start, &end).size(),
-                 9006);
 
         reader->setCursorPosition(9016);
         QCOMPARE(edit->position(), 9016);
@@ -623,40 +645,28 @@ private slots:
         QCOMPARE(edit->GetText(), "x\r\ny" + text);
     }
 
+    // Told as the platform's text widget tells it; see the text field table.
     void the_accessible_text_changes_are_told() {
-        QList<QAccessibleEvent*> events;
-        accessible_events = &events;
+        QStringList events;
+        told = &events;
         QAccessible::installUpdateHandler(record_accessible_event);
-        QAccessible::setActive(true);
-        if (!QAccessible::isActive()) {
-            QAccessible::installUpdateHandler(nullptr);
-            accessible_events = nullptr;
-            QSKIP("this display has no accessibility bridge to tell");
-        }
+        // As if a screen reader listened: the headless platform has no bridge to one.
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
         edit->SetText("ab\r\ncd");
         edit->setSelection(3, 3);
         QTest::keyClick(edit, Qt::Key_X);
         QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        QApplication::clipboard()->setText(QStringLiteral("p\nq"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QAccessible::installUpdateHandler(nullptr);
-        QAccessible::setActive(false);
-        accessible_events = nullptr;
-
-        QStringList told;
-        for (QAccessibleEvent* e : events) {
-            if (e->type() == QAccessible::TextInserted) {
-                auto* i = static_cast<QAccessibleTextInsertEvent*>(e);
-                told << QString("insert %1 %2").arg(i->changePosition()).arg(i->textInserted());
-            } else if (e->type() == QAccessible::TextRemoved) {
-                auto* r = static_cast<QAccessibleTextRemoveEvent*>(e);
-                told << QString("remove %1 %2").arg(r->changePosition()).arg(r->textRemoved());
-            } else {
-                told << QString("caret %1")
-                            .arg(static_cast<QAccessibleTextCursorEvent*>(e)->cursorPosition());
-            }
-        }
-        qDeleteAll(events);
-        QCOMPARE(told, QStringList({"insert 0 ab\ncd", "caret 5", "caret 0", "caret 3",
-                                    "insert 3 x", "caret 4", "remove 3 x", "caret 3"}));
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        told = nullptr;
+        QCOMPARE(events, QStringList({"update 0 1 ab\ncd", "caret 3", "selection 3 3", "insert 3 x",
+                                      "caret 4", "remove 3 x", "caret 3", "remove 3 c", "caret 2",
+                                      "selection 3 2", "update 2 1 p\nq", "caret 5"}));
     }
 };
 

@@ -55,26 +55,8 @@ inline QAccessibleTextInterface* accessible_text(QWidget* field) {
 
 namespace text_field_detail {
 
-// A QPlainTextEdit holds text in blocks; in a plain one each block is a line, in a pane a
-// block may be a piece of a line, its line breaks line separators inside it.
-struct Blocks {
-    bool blocks_are_lines;
-
-    int offset(const QTextDocument* doc, int position) const {
-        return blocks_are_lines ? position : position - doc->findBlock(position).blockNumber();
-    }
-    int position(const QTextDocument* doc, int offset) const {
-        if (blocks_are_lines) return offset;
-        int skipped = 0;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next(), ++skipped) {
-            if (offset <= b.position() - skipped + b.length() - 1) return offset + skipped;
-        }
-        return doc->characterCount() - 1;
-    }
-};
-
-inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit*()> make,
-                                      Blocks blocks) {
+// In a plain QPlainTextEdit each block is a line, and a document position an offset.
+inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit*()> make) {
     const auto edit = [](QWidget* w) { return static_cast<QPlainTextEdit*>(w); };
     FieldKind kind;
     kind.name = std::move(name);
@@ -84,24 +66,23 @@ inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit
         return e;
     };
     kind.forget_history = [edit](QWidget* w) { edit(w)->document()->clearUndoRedoStacks(); };
-    kind.caret = [edit, blocks](QWidget* w) {
+    kind.caret = [edit](QWidget* w) {
         const QTextCursor c = edit(w)->textCursor();
-        const QTextDocument* doc = edit(w)->document();
-        return std::pair{blocks.offset(doc, c.position()), blocks.offset(doc, c.anchor())};
+        return std::pair{c.position(), c.anchor()};
     };
-    kind.place = [edit, blocks](QWidget* w, int offset) {
+    kind.place = [edit](QWidget* w, int offset) {
         QTextCursor c = edit(w)->textCursor();
-        c.setPosition(blocks.position(edit(w)->document(), offset));
+        c.setPosition(offset);
         edit(w)->setTextCursor(c);
         edit(w)->ensureCursorVisible();
     };
-    kind.character = [edit, blocks](QWidget* w, int offset) {
+    kind.character = [edit](QWidget* w, int offset) {
         QTextCursor c(edit(w)->document());
-        c.setPosition(blocks.position(edit(w)->document(), offset));
+        c.setPosition(offset);
         const QRect caret = edit(w)->cursorRect(c);
         return QRect(caret.left(), caret.top(), 2, caret.height());
     };
-    kind.visual_lines = [edit, blocks](QWidget* w) {
+    kind.visual_lines = [edit](QWidget* w) {
         QStringList lines;
         QTextDocument* doc = edit(w)->document();
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -109,12 +90,9 @@ inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit
             const QString text = b.text();
             const QTextLayout* layout = b.layout();
             for (int i = 0; i < layout->lineCount(); ++i) {
-                QString line =
-                    text.mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
-                if (line.endsWith(QChar::LineSeparator)) line.back() = u'\n';
-                lines << line;
+                lines << text.mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
             }
-            if (blocks.blocks_are_lines && b.next().isValid()) lines.back() += u'\n';
+            if (b.next().isValid()) lines.back() += u'\n';
         }
         return lines;
     };
@@ -125,18 +103,15 @@ inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit
 
 // A plain Qt field of the same size and font, set up as the panes are: what a pane must match.
 inline FieldKind reference_field() {
-    return text_field_detail::plain_text_edit_kind(
-        QStringLiteral("QPlainTextEdit"),
-        [] {
-            auto* e = new QPlainTextEdit;
-            e->setTabChangesFocus(true);
-            e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-            e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            return e;
-        },
-        {.blocks_are_lines = true});
+    return text_field_detail::plain_text_edit_kind(QStringLiteral("QPlainTextEdit"), [] {
+        auto* e = new QPlainTextEdit;
+        e->setTabChangesFocus(true);
+        e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return e;
+    });
 }
 
 // A view of our own over a long text: the pane, or the view alone.

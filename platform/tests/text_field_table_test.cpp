@@ -2,10 +2,13 @@
 // plain QPlainTextEdit of the same size and font side by side: every row must come out the same
 // on both. The fields are driven with real events only, and read as the user reads them (copy
 // to the clipboard) and as a screen reader does (the accessible text interface).
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <QAccessibleEvent>
 #include <QApplication>
 #include <QClipboard>
-#include <QHash>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +19,13 @@
 #include <QTest>
 #include <QTestEventList>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/fonts.h"
 #include "platform/tests/text_field.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -87,6 +94,7 @@ constexpr int long_length = 256 * 1024;
 struct Sample {
     const char* name;
     QString text;
+    bool every_row = true;  // else only the rows that name it
 };
 
 const std::vector<Sample>& samples() {
@@ -95,6 +103,9 @@ const std::vector<Sample>& samples() {
         {"10 on lines", QStringLiteral("ab\ncd\nefgh")},
         {"long on one line", words(long_length, false)},
         {"long on lines", words(long_length, true)},
+        // As much as the pane is made for, on many lines, where a plain field keeps up; for a few
+        // rows only, as a plain field takes some 20 s to read and undo it so often.
+        {"16 MiB on lines", words(16 * 1024 * 1024, true), false},
     };
     return all;
 }
@@ -321,6 +332,9 @@ struct Behaviour {
     const char* name;
     Act act;
     bool one_step = false;  // one Ctrl+Z takes it back whole, and redo puts it back
+    // What it puts in at the caret, where that is all it does.
+    const char16_t* inserted = nullptr;
+    bool moves_focus = false;
 };
 
 QTestEventList shifted(std::initializer_list<Qt::Key> list,
@@ -335,11 +349,11 @@ const std::vector<Behaviour>& behaviours() {
     const auto ctrl = Qt::ControlModifier;
     const auto select3 = keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}));
     static const std::vector<Behaviour> all = {
-        {"typing", typed(QStringLiteral("xy z")), true},
+        {"typing", typed(QStringLiteral("xy z")), true, u"xy z"},
         {"backspace", keys(Qt::Key_Backspace, {}, 2)},
         {"delete", keys(Qt::Key_Delete, {}, 2)},
-        {"enter", then(then(typed("p"), keys(Qt::Key_Return)), typed("q"))},
-        {"tab", keys(Qt::Key_Tab)},
+        {"enter", then(then(typed("p"), keys(Qt::Key_Return)), typed("q")), false, u"p\nq"},
+        {"tab", keys(Qt::Key_Tab), false, u"", true},
         {"left", keys(Qt::Key_Left, {}, 2)},
         {"right", keys(Qt::Key_Right, {}, 2)},
         {"up", keys(Qt::Key_Up)},
@@ -365,15 +379,16 @@ const std::vector<Behaviour>& behaviours() {
         {"select, backspace", then(select3, keys(Qt::Key_Backspace))},
         {"copy", then(select3, keys(Qt::Key_C, ctrl))},
         {"cut", then(select3, keys(Qt::Key_X, ctrl)), true},
-        {"paste", pasted(QStringLiteral("pq\nr")), true},
+        {"paste", pasted(QStringLiteral("pq\nr")), true, u"pq\nr"},
         {"click", clicked(2, Clicks::one)},
         {"drag", dragged(-2, 3)},
         {"double click", clicked(1, Clicks::two)},
         {"triple click", clicked(1, Clicks::three)},
         {"drop", dropped(QStringLiteral("dr op"), 1), true},
-        {"input method", composed({}, QStringLiteral("\u00fc")), true},
-        {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true},
-        {"dead key", dead_key(), true},
+        {"input method", composed({}, QStringLiteral("\u00fc")), true, u"\u00fc"},
+        {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true,
+         u"\u00ea"},
+        {"dead key", dead_key(), true, u"\u00e9"},
         {"menu select all", from_menu(QStringLiteral("Select All"))},
         {"menu copy", then(select3, from_menu(QStringLiteral("Copy")))},
         {"menu cut", then(select3, from_menu(QStringLiteral("Cut"))), true},
@@ -390,6 +405,7 @@ struct Outcome {
     int position = -1, anchor = -1;
     bool focused = false;
     QStringList menu;
+    std::optional<std::string> bytes;  // as the program reads it, where the field can say
 };
 
 Outcome outcome_of(Field& f) {
@@ -400,6 +416,7 @@ Outcome outcome_of(Field& f) {
     std::tie(o.position, o.anchor) = f.kind.caret(f.widget);
     o.selected = f.copy();
     o.text = f.copy_all();
+    if (f.kind.bytes) o.bytes = f.kind.bytes(f.widget);
     f.press(Qt::Key_Z, Qt::ControlModifier);
     o.undone = f.copy_all();
     f.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -462,8 +479,9 @@ struct KnownFault {
 const std::vector<KnownFault> known_faults = {};
 
 const char* known_fault(const QString& tag) {
+    const QString row = QString::fromLatin1(QTest::currentTestFunction()) + u':' + tag;
     for (const KnownFault& fault : known_faults) {
-        if (QRegularExpression(QString::fromLatin1(fault.rows)).match(tag).hasMatch())
+        if (QRegularExpression(QString::fromLatin1(fault.rows)).match(row).hasMatch())
             return fault.reason;
     }
     return nullptr;
@@ -483,28 +501,229 @@ QString row_key(const QString& tag) {
 Q_DECLARE_METATYPE(Act)
 Q_DECLARE_METATYPE(Place)
 
+namespace {
+
+// The screen reader's side: the accessible events a field sends while a row acts.
+struct Recorder {
+    static inline QObject* watched = nullptr;
+    static inline QStringList events;
+
+    static void record(QAccessibleEvent* event) {
+        if (!watched || event->object() != watched) return;
+        switch (event->type()) {
+            case QAccessible::TextInserted: {
+                const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+                events << QStringLiteral("insert %1 \"%2\"")
+                              .arg(e->changePosition())
+                              .arg(e->textInserted());
+                break;
+            }
+            case QAccessible::TextRemoved: {
+                const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+                events << QStringLiteral("remove %1 %2")
+                              .arg(e->changePosition())
+                              .arg(e->textRemoved().size());
+                break;
+            }
+            case QAccessible::TextUpdated: {
+                const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+                events << QStringLiteral("update %1 %2 \"%3\"")
+                              .arg(e->changePosition())
+                              .arg(e->textRemoved().size())
+                              .arg(e->textInserted());
+                break;
+            }
+            case QAccessible::TextCaretMoved:
+                events
+                    << QStringLiteral("caret %1")
+                           .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+                break;
+            case QAccessible::TextSelectionChanged: {
+                const auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+                events << QStringLiteral("selection %1 %2")
+                              .arg(e->selectionStart())
+                              .arg(e->selectionEnd());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+// What a screen reader learns of a field after a row.
+struct Heard {
+    QString name, text, value;
+    int role = 0, count = -1, cursor = -1;
+    bool multi_line = false, editable = false;
+    QStringList selections, lines, events;
+};
+
+// Offsets worth asking about: the ends, the row's place and its neighbours, the middle.
+QList<int> offsets_to_ask(int at, int count) {
+    QList<int> offsets;
+    for (const int o : {0, 1, at - 1, at, at + 1, count / 2, count - 1, count})
+        if (o >= 0 && o <= count && !offsets.contains(o)) offsets << o;
+    return offsets;
+}
+
+Heard heard_by_screen_reader(Field& f, const Act& act) {
+    Heard h;
+    Recorder::events.clear();
+    Recorder::watched = f.widget;
+    act.run(f);
+    Recorder::watched = nullptr;
+    h.events = Recorder::events;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(f.widget);
+    QAccessibleTextInterface* text = face ? face->textInterface() : nullptr;
+    if (!text) return h;
+    h.name = face->text(QAccessible::Name);
+    h.value = face->text(QAccessible::Value);
+    h.role = face->role();
+    h.multi_line = face->state().multiLine;
+    h.editable = face->state().editable;
+    h.count = text->characterCount();
+    h.text = text->text(0, h.count);
+    h.cursor = text->cursorPosition();
+    for (int i = 0; i < text->selectionCount(); ++i) {
+        int start = 0, end = 0;
+        text->selection(i, &start, &end);
+        h.selections << QStringLiteral("%1-%2").arg(start).arg(end);
+    }
+    for (const int o : offsets_to_ask(f.kind.caret(f.widget).first, h.count)) {
+        int start = -1, end = -1;
+        const QString line = text->textAtOffset(o, QAccessible::LineBoundary, &start, &end);
+        h.lines << QStringLiteral("%1: %2-%3 \"%4\"").arg(o).arg(start).arg(end).arg(line);
+    }
+    return h;
+}
+
+bool has_separators(const QString& text) {
+    return text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
+}
+
+QStringList differences(const Heard& pane, Heard reference) {
+    // Qt's own field sends a line break in its text events as a paragraph separator; taken
+    // here as the "\n" it reads as everywhere else.
+    for (QString& event : reference.events) event.replace(QChar::ParagraphSeparator, u'\n');
+    QStringList p;
+    differ(p, "name", pane.name, reference.name);
+    differ(p, "role", pane.role, reference.role);
+    differ(p, "multi-line", pane.multi_line, reference.multi_line);
+    differ(p, "editable", pane.editable, reference.editable);
+    differ(p, "accessible text", pane.text, reference.text);
+    differ(p, "value", pane.value, reference.value);
+    differ(p, "character count", pane.count, reference.count);
+    differ(p, "cursor position", pane.cursor, reference.cursor);
+    differ(p, "selections", pane.selections.join(u','), reference.selections.join(u','));
+    differ(p, "lines", pane.lines.join(QStringLiteral(", ")),
+           reference.lines.join(QStringLiteral(", ")));
+    differ(p, "events", pane.events.join(QStringLiteral(", ")),
+           reference.events.join(QStringLiteral(", ")));
+    return p;
+}
+
+// The lines on screen, and the text they show, read as the user reads it.
+struct Shown {
+    QStringList lines;
+    QString text;
+};
+
+Shown shown_on_screen(Field& f, const Act& act) {
+    act.run(f);
+    return {f.kind.visual_lines(f.widget), f.copy_all()};
+}
+
+QStringList differences(const Shown& pane, const Shown& reference) {
+    QStringList p;
+    differ(p, "text", pane.text, reference.text);
+    qsizetype i = 0;
+    while (i < pane.lines.size() && i < reference.lines.size() &&
+           pane.lines[i] == reference.lines[i])
+        ++i;
+    if (i < pane.lines.size() || i < reference.lines.size())
+        p << QStringLiteral("visual line %1 of %2: \"%3\", expected \"%4\" of %5")
+                 .arg(i)
+                 .arg(pane.lines.size())
+                 .arg(pane.lines.value(i), reference.lines.value(i))
+                 .arg(reference.lines.size());
+    return p;
+}
+
+// A line broken where the pane is full: at a space, unless the line holds none.
+QStringList bad_breaks(const Shown& shown, bool monospaced_without_spaces) {
+    QStringList p;
+    qsizetype width = -1;
+    for (qsizetype i = 0; i + 1 < shown.lines.size(); ++i) {
+        const QString& line = shown.lines[i];
+        if (line.endsWith(u'\n')) {
+            width = -1;
+            continue;
+        }
+        if (!line.endsWith(u' ') && line.contains(u' '))
+            p << QStringLiteral("visual line %1 breaks inside a word: \"%2\"").arg(i).arg(line);
+        if (monospaced_without_spaces) {
+            if (width >= 0 && line.size() != width)
+                p << QStringLiteral("visual line %1 is %2 long, the one before %3")
+                         .arg(i)
+                         .arg(line.size())
+                         .arg(width);
+            width = line.size();
+        }
+    }
+    if (shown.lines.join(QString()) != shown.text)
+        p << QStringLiteral("the lines do not make up the text");
+    return p;
+}
+
+}  // namespace
+
 class TextFieldTable : public QObject {
     Q_OBJECT
 
-    QHash<QString, Outcome> reference_outcomes;
-
-    // Runs a row on a fresh field of a column.
-    Outcome run(const Column& column, const Sample& sample, Place place, const Act& act) {
-        Field f(column, upper);
+    // Runs a row on a fresh field of a column: the text goes in, the caret to the row's place,
+    // and `read` makes the row's act and reads what it left.
+    template <class Reading>
+    static Reading run(const Column& column, const Pane& pane, const QString& text, Place place,
+                       const Act& act, Reading (*read)(Field&, const Act&)) {
+        Field f(column, pane);
         if (!f.ready()) {
             QTest::qFail("the field's window did not become active", __FILE__, __LINE__);
             return {};
         }
-        f.enter(sample.text, column.by_program);
-        f.size = static_cast<int>(sample.text.size());
-        f.at = offset_of(place, sample.text);
+        f.enter(text, column.by_program);
+        f.size = static_cast<int>(text.size());
+        f.at = offset_of(place, text);
         f.kind.place(f.widget, f.at);
-        act.run(f);
-        return outcome_of(f);
+        return read(f, act);
+    }
+
+    // The row on the column, and its differences from the same row on the plain field.
+    template <class Reading>
+    static std::pair<Reading, QStringList> run_beside_reference(
+        int column, std::function<Reading(const Column&)> row) {
+        // Only the last: the rows of the pane's columns follow the plain field's row.
+        static std::pair<QString, Reading> reference;
+        const QString key = row_key(QString::fromLatin1(QTest::currentDataTag()));
+        Reading got = row(columns()[static_cast<std::size_t>(column)]);
+        if (column == 0) {
+            reference = {key, got};
+            return {got, {}};
+        }
+        if (reference.first != key) reference = {key, row(reference_column())};
+        return {got, differences(got, reference.second)};
     }
 
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
+    void initTestCase() {
+        // Widgets tell of changes only while a screen reader listens, and only the platform
+        // can say one does: Qt's own tests switch it on the same way.
+        QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+        QVERIFY(platform && platform->accessibility());
+        platform->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
+        QAccessible::installUpdateHandler(Recorder::record);
+    }
 
     void editing_data() {
         QTest::addColumn<int>("sample");
@@ -515,34 +734,134 @@ private slots:
             for (const Place place : {Place::start, Place::middle, Place::end})
                 for (std::size_t b = 0; b < behaviours().size(); ++b)
                     for (std::size_t c = 0; c < columns().size(); ++c)
-                        QTest::addRow("%s|%s|%s|%s", behaviours()[b].name, samples()[s].name,
-                                      name_of(place), qPrintable(columns()[c].name))
-                            << int(s) << place << int(b) << int(c);
+                        if (samples()[s].every_row ||
+                            (place == Place::middle && behaviours()[b].name == "typing"sv))
+                            QTest::addRow("%s|%s|%s|%s", behaviours()[b].name, samples()[s].name,
+                                          name_of(place), qPrintable(columns()[c].name))
+                                << int(s) << place << int(b) << int(c);
     }
     void editing() {
         QFETCH(int, sample);
         QFETCH(Place, place);
         QFETCH(int, behaviour);
         QFETCH(int, column);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const Sample& s = samples()[static_cast<std::size_t>(sample)];
         const Behaviour& b = behaviours()[static_cast<std::size_t>(behaviour)];
-        const Outcome got = run(columns()[static_cast<std::size_t>(column)], s, place, b.act);
-        QStringList problems;
+        auto [got, problems] = run_beside_reference<Outcome>(column, [&](const Column& c) {
+            return run<Outcome>(c, upper, s.text, place, b.act, [](Field& f, const Act& act) {
+                act.run(f);
+                return outcome_of(f);
+            });
+        });
+        if (b.inserted) {
+            const int at = offset_of(place, s.text);
+            differ(problems, "text put in", got.text,
+                   s.text.left(at) + QString::fromUtf16(b.inserted) + s.text.mid(at));
+        }
+        differ(problems, "focus kept", got.focused, !b.moves_focus);
+        // The program reads each line break as CR LF; these texts hold no other byte that
+        // Windows-1252 writes otherwise than Latin-1.
+        if (got.bytes)
+            differ(problems, "bytes", QString::fromLatin1(*got.bytes),
+                   QString(got.text).replace(u'\n', QStringLiteral("\r\n")));
         if (b.one_step) {
             differ(problems, "one ctrl+z", got.undone, s.text);
             differ(problems, "redone", got.redone, got.text);
             differ(problems, "redone by ctrl+y", got.redone_y, got.text);
         }
-        if (column != 0) {
-            const QString key = row_key(tag);
-            if (!reference_outcomes.contains(key))
-                reference_outcomes[key] = run(reference_column(), s, place, b.act);
-            problems += differences(got, reference_outcomes[key]);
-        } else {
-            reference_outcomes[row_key(tag)] = got;
-        }
-        check(tag, problems);
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+
+    // A screen reader hears the text the user sees, a line break as "\n", at the offsets the
+    // user sees, and is told of every change.
+    void screen_reader_data() {
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<int>("column");
+        const std::vector<std::pair<const char*, Act>> acts = {
+            {"placed", Act{[](Field&) {}}},
+            {"typing", typed(QStringLiteral("xy z"))},
+            {"enter", keys(Qt::Key_Return)},
+            {"backspace", keys(Qt::Key_Backspace)},
+            {"delete", keys(Qt::Key_Delete)},
+            {"shift+right", keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}))},
+            {"shift+left", keys(shifted({Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}))},
+            {"paste", pasted(QStringLiteral("pq\nr"))},
+        };
+        for (std::size_t s = 0; s < samples().size(); ++s)
+            for (const Place place : {Place::start, Place::middle, Place::end})
+                for (const auto& [name, act] : acts)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        if (samples()[s].every_row || (place != Place::start && name == "typing"sv))
+                            QTest::addRow("%s|%s|%s|%s", name, samples()[s].name, name_of(place),
+                                          qPrintable(columns()[c].name))
+                                << int(s) << place << act << int(c);
+    }
+    void screen_reader() {
+        QFETCH(int, sample);
+        QFETCH(Place, place);
+        QFETCH(Act, act);
+        QFETCH(int, column);
+        const Sample& s = samples()[static_cast<std::size_t>(sample)];
+        auto [got, problems] = run_beside_reference<Heard>(column, [&](const Column& c) {
+            return run<Heard>(c, upper, s.text, place, act, heard_by_screen_reader);
+        });
+        differ(problems, "name", got.name, QStringLiteral("Original text or text to encrypt"));
+        differ(problems, "role", got.role, QAccessible::EditableText);
+        differ(problems, "character count", got.count, got.text.size());
+        differ(problems, "value beside text", got.value, got.text);
+        // Qt's own field says a line break in its events as a paragraph separator (see
+        // differences()); a pane must say "\n" there too.
+        const QString events = column == 0 ? QString() : got.events.join(QString());
+        if (has_separators(got.text) || has_separators(events))
+            problems << QStringLiteral("a line or paragraph separator is heard");
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+
+    // A long line breaks on screen only where the pane is full: at a space, else anywhere; in
+    // the lower pane's monospaced font its lines are then all equally long but the last.
+    void wrapping_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("monospaced_without_spaces");
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<int>("column");
+        QString letters;
+        for (int i = 0; i < 20000; ++i) letters += QChar(u'a' + i % 26);
+        const QString long_word = words(9000, false) + QString(400, u'w') + words(9000, false);
+        const std::vector<std::pair<const char*, Act>> acts = {
+            {"as put in", Act{[](Field&) {}}},
+            {"typed into", then(keys(Qt::Key_Home, Qt::ControlModifier),
+                                then(keys(Qt::Key_Down, {}, 30), typed(QStringLiteral("abcd"))))},
+        };
+        for (const Pane* pane : {&upper, &lower})
+            for (const auto& [act_name, act] : acts) {
+                const std::vector<std::tuple<const char*, QString, bool>> texts = {
+                    {"short, no spaces", letters.left(1500), pane == &lower},
+                    {"short words", words(1500, false), false},
+                    {"long, no spaces", letters, pane == &lower},
+                    {"long words", samples()[2].text, false},
+                    {"long lines of words", samples()[3].text, false},
+                    {"long, a long word", long_word, false},
+                };
+                for (const auto& [name, text, mono] : texts)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        QTest::addRow("%s|%s|%s|%s", name, act_name, pane->name,
+                                      qPrintable(columns()[c].name))
+                            << text << mono << act << int(c);
+            }
+    }
+    void wrapping() {
+        QFETCH(QString, text);
+        QFETCH(bool, monospaced_without_spaces);
+        QFETCH(Act, act);
+        QFETCH(int, column);
+        const Pane& pane = QByteArray(QTest::currentDataTag()).contains("|lower|") ? lower : upper;
+        auto [got, problems] = run_beside_reference<Shown>(column, [&](const Column& c) {
+            return run<Shown>(c, pane, text, Place::start, act, shown_on_screen);
+        });
+        problems += bad_breaks(got, monospaced_without_spaces);
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
     }
 };
 
