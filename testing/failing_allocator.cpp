@@ -22,7 +22,6 @@ thread_local bool in_allocator = false;
 thread_local bool has_failed = false;
 thread_local std::size_t counted = 0;
 thread_local std::size_t fail_at = 0;
-thread_local std::size_t smallest = 0;
 thread_local FailingAllocations::Mode mode = FailingAllocations::Mode::from_then_on;
 
 // Where the code of each loaded object lies, and whose it is. Only allocations that the test
@@ -99,8 +98,8 @@ ALLOCATOR_CODE bool asked_by_our_code() {
 }
 
 // Counts one allocation and says whether it is to fail.
-ALLOCATOR_CODE bool fails(std::size_t size) {
-    if (!armed || in_allocator || size < smallest) return false;
+ALLOCATOR_CODE bool fails() {
+    if (!armed || in_allocator) return false;
     in_allocator = true;  // the walk up the stack may itself allocate
     const bool ours = asked_by_our_code();
     in_allocator = false;
@@ -128,24 +127,23 @@ ALLOCATOR_CODE void* allocate(std::size_t size, std::size_t alignment) noexcept 
 }
 
 ALLOCATOR_CODE void* counted_new(std::size_t size, std::size_t alignment) {
-    void* memory = fails(size) ? nullptr : allocate(size, alignment);
+    void* memory = fails() ? nullptr : allocate(size, alignment);
     if (!memory) throw std::bad_alloc();
     return memory;
 }
 
 ALLOCATOR_CODE void* counted_new(std::size_t size, std::size_t alignment,
                                  const std::nothrow_t&) noexcept {
-    return fails(size) ? nullptr : allocate(size, alignment);
+    return fails() ? nullptr : allocate(size, alignment);
 }
 
 }  // namespace
 
-FailingAllocations::FailingAllocations(std::size_t nth, Mode how, std::size_t at_least) {
+FailingAllocations::FailingAllocations(std::size_t nth, Mode how) {
     code_parts = 0;
     dl_iterate_phdr(note_object, nullptr);  // objects loaded since the last scope too
     void* frame[1];
     backtrace(frame, 1);  // the first walk loads the unwinder: not inside an allocation
-    smallest = at_least;
     counted = 0;
     has_failed = false;
     fail_at = nth;
@@ -185,16 +183,16 @@ void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* memory, std::size_t size);
 
 ALLOCATOR_CODE void* malloc(std::size_t size) {
-    return fails(size) ? nullptr : __libc_malloc(size);
+    return fails() ? nullptr : __libc_malloc(size);
 }
 
 ALLOCATOR_CODE void* calloc(std::size_t count, std::size_t size) {
-    return fails(count * size) ? nullptr : __libc_calloc(count, size);
+    return fails() ? nullptr : __libc_calloc(count, size);
 }
 
 // Freeing (size 0) always works; a failed realloc leaves the block as it was.
 ALLOCATOR_CODE void* realloc(void* memory, std::size_t size) {
-    return size != 0 && fails(size) ? nullptr : __libc_realloc(memory, size);
+    return size != 0 && fails() ? nullptr : __libc_realloc(memory, size);
 }
 }
 #endif

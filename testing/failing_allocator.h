@@ -2,8 +2,9 @@
 // operator new and delete and, outside AddressSanitizer, for malloc, calloc and realloc, which Qt's
 // containers use. A failed operator new throws std::bad_alloc (a nothrow one returns null); a
 // failed malloc of a Qt container returns null, which Qt turns into std::bad_alloc, as it does
-// when memory runs out. Link the test program with failing_allocator; only allocations on the
-// thread that armed it are counted or failed.
+// when memory runs out. Link the test program with failing_allocator. Counted and failed are only
+// the allocations of the thread that armed it which the program's own code asks for, directly
+// or through the standard library and Qt's strings and containers.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +16,8 @@ public:
         only_that_one  // the nth fails, the ones after it succeed: memory back at once
     };
 
-    // From now on, the nth allocation (counted from 1) on this thread fails. With at_least, only
-    // allocations of that many bytes or more are counted and failed: where memory runs out, the
-    // large blocks are the ones that do not fit.
-    FailingAllocations(std::size_t nth, Mode mode, std::size_t at_least = 0);
+    // From now on, the nth allocation (counted from 1) on this thread fails.
+    FailingAllocations(std::size_t nth, Mode mode);
     // Stops failing; the count stays readable.
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;

@@ -94,15 +94,6 @@ TEST(FailingAllocator, FailsTheNthAndThenAsTold) {
     EXPECT_EQ(outcomes(2, Mode::only_that_one, 3, aligned_nothrow_new), ".x.");
 }
 
-TEST(FailingAllocator, CountsOnlyLargeBlocksWhenTold) {
-    const FailingAllocations failing(1, Mode::from_then_on, 1000);
-    EXPECT_TRUE(plain_new());  // 4 bytes
-    char* volatile small = new char[999];
-    delete[] small;
-    EXPECT_THROW(static_cast<void>(std::make_unique<char[]>(1000)), std::bad_alloc);
-    EXPECT_EQ(FailingAllocations::count(), 1u);
-}
-
 TEST(FailingAllocator, CountsEachAllocationOnceAndOnlyWhileArmed) {
     {
         const FailingAllocations failing(1000, Mode::only_that_one);
