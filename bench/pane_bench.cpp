@@ -20,6 +20,7 @@
 #include "cipher/shift_cipher.h"
 #include "platform/application.h"
 #include "platform/code_page.h"
+#include "platform/long_text_edit.h"
 #include "platform/memo.h"
 #include "testing/figures.h"
 #include "testing/message_boxes.h"
@@ -75,7 +76,7 @@ QString in_4k_lines(const std::string& bytes) {
     return lines;
 }
 
-void paint(QPlainTextEdit* pane) {
+void paint(QAbstractScrollArea* pane) {
     QCoreApplication::processEvents();
     pane->viewport()->repaint();
 }
@@ -119,6 +120,11 @@ void place_cursor(QPlainTextEdit* pane, double where) {
     pane->setTextCursor(cursor);
 }
 
+void place_cursor(LongTextEdit* pane, double where) {
+    const auto at = static_cast<qsizetype>(where * static_cast<double>(pane->length()));
+    pane->setSelection(at, at);
+}
+
 void commands_and_keys(std::size_t size, const Shape& shape) {
     const std::string plain = make_text(size, shape.breaks);
     const std::string cipher = encrypt_text(plain, 7);
@@ -156,7 +162,7 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
                               reference->setPlainText(result_ref);
                               paint(reference);
                           }),
-                  "< 2x and < 250 ms at 16 MiB");
+                  "<= 1x");
         if (to->GetText() != result) std::fprintf(stderr, "%s gave a wrong text\n", command);
     };
     command_row("Encrypt", f->input, plain, f->btn_cifra, f->output, cipher, cipher_ref);
@@ -184,7 +190,7 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
                       QTest::keyClick(reference, Qt::Key_V, Qt::ControlModifier);
                       paint(reference);
                   }),
-              "< 2x");
+              "<= 1x");
     if (f->input->GetText() != plain) std::fprintf(stderr, "the paste gave a wrong text\n");
     QApplication::clipboard()->clear();
 
@@ -195,7 +201,7 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
         place_cursor(reference, at);
         paint(f->input);
         paint(reference);
-        const auto key = [](QPlainTextEdit* pane) {
+        const auto key = [](QAbstractScrollArea* pane) {
             return [pane] {
                 QTest::keyClick(pane, Qt::Key_X);
                 paint(pane);
@@ -206,7 +212,18 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
                       2 * runs + 1, [] {}, key(f->input)),
                   measure(
                       2 * runs + 1, [] {}, key(reference)),
-                  "< 16 ms");
+                  size > MiB ? "< 8 ms" : "< 1 ms at 64 KiB, < 8 ms");
+        // The first key after one typed at the other end: the text's gap moves back here.
+        place_cursor(f->input, 1.0 - at);
+        place_cursor(reference, 1.0 - at);
+        key(f->input)();
+        key(reference)();
+        place_cursor(f->input, at);
+        place_cursor(reference, at);
+        paint(f->input);
+        paint(reference);
+        print_row(std::string("  first key after a jump, at the ") + where + ", " + name,
+                  seconds(key(f->input)), seconds(key(reference)), "< 8 ms");
     }
     reset();
     delete reference;
@@ -266,7 +283,7 @@ void paste_at_the_limit() {
         paint(f->input);
     });
     QApplication::clipboard()->clear();
-    const bool whole = f->input->document()->characterCount() >= TMemo::max_length;
+    const bool whole = f->input->length() >= TMemo::max_length;
     std::printf("%-44s %10.1f %10s %7s  %s\n", "paste 64 MiB characters, the most (1 run)",
                 taken * 1e3, "", "", whole ? "completed" : "NOT COMPLETED");
     f->input->SetText("");
@@ -306,6 +323,11 @@ int main(int argc, char** argv) {
         return memory(std::string(argv[2]) == "lines");
 
     print_header();
+    if (argc == 2 && std::string(argv[1]) == "--panes") {
+        for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
+            for (const Shape& shape : shapes) commands_and_keys(size, shape);
+        return 0;
+    }
     for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
 

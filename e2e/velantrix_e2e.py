@@ -687,27 +687,12 @@ class DesktopLifeTest(DesktopTest):
         self.assertEqual(left, [], "processes left behind")
 
 
-class AccessibilityTest(DesktopTest):
-    """What a screen reader learns of the window, asked through AT-SPI on a session bus and an
-    accessibility bus of this desktop's own."""
+class AtSpiDesktopTest(DesktopTest):
+    """A desktop with a session bus and an accessibility bus of its own, for a screen reader's
+    view of the program through AT-SPI."""
 
     # Debian's Python holds the AT-SPI bindings, whichever Python runs the tests.
     PROBE_PYTHON = "/usr/bin/python3"
-    PROBE = r"""
-import pyatspi
-def walk(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from walk(child)
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == "velantrix":
-        for node in walk(app):
-            if node.getRoleName() == "push button":
-                action = node.queryAction()
-                for i in range(action.nActions):
-                    print("%s|%s|%s" % (node.name, action.getName(i), action.getKeyBinding(i)))
-"""
 
     def start_accessibility_bus(self):
         desktop = self.desktop
@@ -733,6 +718,27 @@ for app in pyatspi.Registry.getDesktop(0):
             "the accessibility bus")
         return env
 
+
+
+class AccessibilityTest(AtSpiDesktopTest):
+    """What a screen reader learns of the window."""
+
+    PROBE = r"""
+import pyatspi
+def walk(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "velantrix":
+        for node in walk(app):
+            if node.getRoleName() == "push button":
+                action = node.queryAction()
+                for i in range(action.nActions):
+                    print("%s|%s|%s" % (node.name, action.getName(i), action.getKeyBinding(i)))
+"""
+
     def test_each_button_press_action_names_its_access_key(self):
         env = self.start_accessibility_bus()
         self.launch(env=env)
@@ -748,6 +754,74 @@ for app in pyatspi.Registry.getDesktop(0):
                          {"Encrypt": "Alt+E", "Decode": "Alt+D", "Help": "Alt+H",
                           "About...": "Alt+A"})
 
+
+class OutOfMemoryTest(AtSpiDesktopTest):
+    """The program with a limit on its address space, as on a full machine."""
+
+    MiB = 1024 * 1024
+    # The texts of the program's alert boxes, as a screen reader reads them.
+    BOX_PROBE = r"""
+import pyatspi
+def walk(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "velantrix":
+        for window in app:
+            if window is not None and window.getRoleName() == "alert":
+                for node in walk(window):
+                    if node.getRoleName() == "label" and node.name:
+                        print(node.name)
+"""
+
+    def box_texts(self, env):
+        done = subprocess.run([self.PROBE_PYTHON, "-c", self.BOX_PROBE], env=env,
+                              capture_output=True, text=True, timeout=TIMEOUT)
+        return done.stdout.splitlines()
+
+    def address_space(self, process):
+        with open("/proc/%d/status" % process.pid) as status:
+            return int(re.search(r"^VmSize:\s*(\d+) kB", status.read(), re.M).group(1)) * 1024
+
+    def limit(self, process, soft):
+        # The soft limit alone, so that it can be lifted again: memory coming back.
+        self.desktop.run("prlimit", "--pid", str(process.pid), "--as=%s:" % soft, check=True)
+
+    def test_encrypt_of_16_mib_out_of_memory_keeps_both_panes(self):
+        desktop = self.desktop
+        env = self.start_accessibility_bus()
+        process, window = self.launch(env=env)
+        plain = ("Attack at dawn, by the old mill. " * (16 * self.MiB // 33 + 1))[:16 * self.MiB]
+        desktop.key("Tab", "Tab")
+        desktop.paste(plain)
+        self.assertEqual(len(desktop.copy_focused()), len(plain))
+        desktop.key("alt+e", "Tab", "Tab")
+        cipher = desktop.copy_focused()
+        self.assertEqual(len(cipher), len(plain))
+        desktop.key("shift+Tab", "shift+Tab")
+        # Room for a message box, not for a second Encrypt, which makes its text whole beside
+        # the one the pane shows before it replaces it. Tried here with 0 to 128 MiB above what
+        # the program had mapped: the box showed with none, Encrypt failed up to 64 MiB and
+        # worked with 128. (The first Encrypt cannot be made to fail so: the memory the paste
+        # has freed is enough for it, and a limit on the address space does not take that back.)
+        self.limit(process, self.address_space(process) + 8 * self.MiB)
+        desktop.key("alt+e")
+        self.wait_for_box(process, window)
+        self.assertIn("Not enough memory to finish this. Close other programs, then try again.",
+                      wait_for(lambda: self.box_texts(env), "the box's text over AT-SPI"))
+        self.close_box(process, window)
+        self.assertIsNone(process.poll())
+
+        self.limit(process, "unlimited")
+        self.assertEqual(desktop.copy_focused(), plain)
+        desktop.key("Tab", "Tab")
+        self.assertEqual(desktop.copy_focused(), cipher)
+        # Memory is back: the same command works.
+        desktop.key("shift+Tab", "shift+Tab", "alt+e", "Tab", "Tab")
+        self.assertEqual(desktop.copy_focused(), cipher)
+        self.assert_no_box(process)
 
 def main():
     global PROGRAM, OUTPUT_DIR

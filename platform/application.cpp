@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -25,6 +26,11 @@ namespace {
 
 constexpr const char* no_display = "cannot open a display; start it on a graphical desktop";
 
+// Memory running out is an error like any other, told in words a user can act on.
+constexpr const char* out_of_memory =
+    "Not enough memory to finish this. Close other programs, "
+    "then try again.";
+
 const char* program_name() {
     return program_invocation_short_name;
 }
@@ -36,9 +42,27 @@ std::vector<QString>& held_messages() {
     return held;
 }
 
+// Why the toolkit could not start, from what it said meanwhile: no display to reach, or a
+// platform plug-in (the toolkit's link to the display system) that is missing or failed.
+std::string start_failure() {
+    const QString missing = QStringLiteral("Could not find the Qt platform plugin \"");
+    const QString failed = QStringLiteral("Could not load the Qt platform plugin \"");
+    std::string cause = no_display;
+    for (const QString& message : held_messages()) {
+        if (message.contains(QLatin1String("could not connect to display"))) return no_display;
+        for (const QString* kind : {&missing, &failed}) {
+            if (!message.startsWith(*kind)) continue;
+            const QString name = message.mid(kind->size()).section(u'"', 0, 0);
+            cause = "cannot load the platform plug-in \"" + name.toStdString() +
+                    "\": " + (kind == &missing ? "it is not installed" : "it could not start");
+        }
+    }
+    return cause;
+}
+
 void hold_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: %s\n", program_name(), no_display);
+        std::fprintf(stderr, "%s: %s\n", program_name(), start_failure().c_str());
         std::_Exit(1);
     }
     held_messages().push_back(message);
@@ -129,6 +153,28 @@ std::jthread read_font_configuration() {
     }
 }
 
+// The toolkit, with one guard around the delivery of every event: what escapes a handler of a
+// control, or the toolkit's own work for an event (memory running out within it, say), is
+// reported like an error of a click handler, and the event loop goes on.
+class Toolkit final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        struct Delivery {
+            Toolkit* toolkit;
+            QObject* receiver;
+            QEvent* event;
+            bool handled;
+        } delivery{this, receiver, event, false};
+        // One pointer: small enough that the handler is made without allocating.
+        Application->CallHandler([d = &delivery] {
+            d->handled = d->toolkit->QApplication::notify(d->receiver, d->event);
+        });
+        return delivery.handled;
+    }
+};
+
 }  // namespace
 
 TApplication::TApplication() = default;
@@ -148,7 +194,7 @@ void TApplication::Initialize() {
     {
         const StartEnvironment environment;
         std::jthread fonts = read_font_configuration();
-        toolkit_ = std::make_unique<QApplication>(toolkit_argc, toolkit_argv);
+        toolkit_ = std::make_unique<Toolkit>(toolkit_argc, toolkit_argv);
         if (fonts.joinable()) fonts.join();
         std::erase_if(held_messages(), [&](const QString& m) { return environment.Dropped(m); });
     }
@@ -190,17 +236,29 @@ void TApplication::ShowException(const Exception& error) {
 
 void TApplication::CallHandler(const std::function<void()>& handler) noexcept {
     try {
+        handler();
+    } catch (...) {
+        ReportCurrentError();
+    }
+}
+
+void TApplication::ReportCurrentError() noexcept {
+    try {
         try {
-            handler();
+            throw;
         } catch (const Exception& error) {
             ShowException(error);
+        } catch (const std::bad_alloc&) {
+            ShowException(Exception(out_of_memory));
         } catch (const std::exception& error) {
             ShowException(Exception(error.what()));
         } catch (...) {
             ShowException(Exception(""));
         }
     } catch (...) {
-        // Even the report failed (out of memory, say); the loop must still go on.
+        // Even the report failed, for want of memory most likely: one line that needs none, and
+        // the loop goes on.
+        std::fprintf(stderr, "%s: %s\n", program_name(), out_of_memory);
     }
 }
 

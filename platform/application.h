@@ -47,6 +47,9 @@ public:
     // handler is reported here, and the event loop goes on.
     void CallHandler(const std::function<void()>& handler) noexcept;
 
+    // Reports the error being handled, as CallHandler does; called only inside a catch block.
+    void ReportCurrentError() noexcept;
+
     QWidget* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
 private:
@@ -62,3 +65,25 @@ private:
 
 // The one application object, there before the program's main runs and never destroyed.
 extern TApplication* const Application;
+
+// The guard of a control's own event handlers: does the handler's work so that nothing it throws
+// reaches the toolkit's frames. What escapes is reported like an error of a click handler, and
+// the handler returns `otherwise`.
+template <class Work>
+void Guarded(Work&& work) noexcept {
+    try {
+        work();
+    } catch (...) {
+        Application->ReportCurrentError();
+    }
+}
+
+template <class Result, class Work>
+Result Guarded(Result otherwise, Work&& work) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        Application->ReportCurrentError();
+        return otherwise;
+    }
+}

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/code_page.h"
@@ -24,6 +26,15 @@ void report_and_close_boxes() {
         qApp);
 }
 
+// A control whose own key handler runs out of memory.
+class Starved : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { throw std::bad_alloc(); }
+};
+
 }  // namespace
 
 Tf::Tf(TComponent* Owner) : TForm(Owner) {
@@ -36,10 +47,16 @@ Tf::Tf(TComponent* Owner) : TForm(Owner) {
     raises->OnClick = [](TObject*) { throw Exception("a handler failed"); };
     auto* throws = new TButton(this);
     throws->OnClick = [](TObject*) { throw 7; };
-    QTimer::singleShot(0, this, [this, raises, throws, path] {
+    auto* starved = new Starved(this);
+    QTimer::singleShot(0, this, [this, raises, throws, starved, path] {
         if (path == "handlers_fail") {
             raises->click();  // each returns once its report is closed
             throws->click();
+        }
+        if (path == "event_fails") {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(starved, &key);
+            raises->click();
         }
         close();
     });

@@ -35,12 +35,18 @@ expect "foreign error: an empty message, status 1" 1 "box: " \
     "${offscreen[@]}" VELANTRIX_PROBE=foreign "$probe"
 expect "handler errors are reported and the loop goes on" 0 $'box: a handler failed\nbox: ' \
     "${offscreen[@]}" VELANTRIX_PROBE=handlers_fail "$probe"
+expect "a control's own handler out of memory: told in plain words, the loop goes on" 0 \
+    $'box: Not enough memory to finish this. Close other programs, then try again.\nbox: a handler failed' \
+    "${offscreen[@]}" VELANTRIX_PROBE=event_fails "$probe"
 
 no_display="velantrix: cannot open a display; start it on a graphical desktop"
 expect "no display: one line, status 1" 1 "$no_display" \
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velantrix"
 expect "unreachable display: one line, status 1" 1 "$no_display" \
     env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:1999 "$velantrix"
+expect "a platform plug-in that is not there: its name, status 1" 1 \
+    'velantrix: cannot load the platform plug-in "bogus": it is not installed' \
+    env QT_QPA_PLATFORM=bogus "$velantrix"
 expect "toolkit options on the command line are not obeyed" 1 "$no_display" \
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velantrix" -platform offscreen
 

@@ -355,7 +355,7 @@ private slots:
 
         // In a pane a letter is a letter.
         f->input->setFocus(Qt::TabFocusReason);
-        f->input->moveCursor(QTextCursor::End);
+        QTest::keyClick(f->input, Qt::Key_End, Qt::ControlModifier);
         QVERIFY(boxes_during([] { QTest::keyClick(f->input, Qt::Key_E); }).empty());
         QCOMPARE(f->input->GetText(), "xyze");
     }
@@ -468,6 +468,60 @@ private slots:
         QCOMPARE(f->key1->text(), QStringLiteral("?"));
     }
 
+    // Key events as a Greek or Russian layout gives them: the letter's own key code and text,
+    // with Alt, Ctrl or the layout's group switch held. Whatever a control takes in, it shows
+    // what a command reads: "?" for a letter outside the code page.
+    void foreign_layout_keys_show_what_a_command_reads_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read");  // what GetText gives afterwards, from empty
+        const int alt = Qt::AltModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+        const int group = Qt::GroupSwitchModifier;
+        const QString phi = QStringLiteral("\u03c6"), zhe = QStringLiteral("\u0436");
+        for (const char* control : {"pane", "key field"}) {
+            const bool pane = std::string_view(control) == "pane";
+            QTest::addRow("%s: phi", control) << control << 0x3a6 << 0 << phi << "?";
+            QTest::addRow("%s: group switch, phi", control)
+                << control << 0x3a6 << group << phi << "?";
+            // A pane takes no text with Alt or Ctrl held; the key field takes Alt's, as the
+            // toolkit's line edits do.
+            QTest::addRow("%s: Alt+phi", control)
+                << control << 0x3a6 << alt << phi << (pane ? "" : "?");
+            QTest::addRow("%s: Alt+Shift+PHI", control)
+                << control << 0x3a6 << (alt | shift) << QStringLiteral("\u03a6")
+                << (pane ? "" : "?");
+            QTest::addRow("%s: Ctrl+phi", control) << control << 0x3a6 << ctrl << phi << "";
+            QTest::addRow("%s: Ctrl+Alt+zhe", control)
+                << control << 0x416 << (ctrl | alt) << zhe << (pane ? "" : "?");
+        }
+    }
+
+    void foreign_layout_keys_show_what_a_command_reads() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        f->input->SetText("");
+        f->key1->SetText("");
+        QWidget* target =
+            control == QLatin1String("pane") ? static_cast<QWidget*>(f->input) : f->key1;
+        target->setFocus(Qt::TabFocusReason);
+        // Through the window, as the window system delivers it.
+        const auto boxes = boxes_during([&] {
+            QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(key), text,
+                                Qt::KeyboardModifiers(modifiers));
+        });
+        QVERIFY(boxes.empty());
+        const bool pane = control == QLatin1String("pane");
+        const std::string got = pane ? f->input->GetText() : f->key1->GetText();
+        QCOMPARE(QString::fromStdString(got), read);
+        QCOMPARE(pane ? f->input->toPlainText() : f->key1->text(), read);
+        QCOMPARE(f->output->GetText(), "");
+    }
+
     void the_event_loop_survives_a_run_of_failing_commands() {
         for (int i = 0; i < 25; ++i) {
             f->key1->SetText("x");
@@ -489,11 +543,12 @@ private slots:
         const std::string line(300, 'w');
         for (TMemo* pane : {f->input, f->output}) {
             pane->SetText(line);
-            QCOMPARE(pane->blockCount(), 1);
-            QTextLayout* layout = pane->document()->firstBlock().layout();
-            QTRY_VERIFY(layout->lineCount() > 1);
-            for (int i = 0; i < layout->lineCount(); ++i)
-                QVERIFY(layout->lineAt(i).naturalTextWidth() <= pane->viewport()->width());
+            const int lines = pane->lineCount();
+            QVERIFY(lines > 1);
+            for (int i = 0; i < lines; ++i) {
+                const qsizetype last = i + 1 < lines ? pane->lineStart(i + 1) - 1 : 299;
+                QVERIFY(pane->characterRect(last).right() < pane->viewport()->width());
+            }
             QCOMPARE(pane->GetText(), line);
         }
         const std::string words = "many words " + std::string(200, 'x') + " and more words";

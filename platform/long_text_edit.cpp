@@ -1,0 +1,1569 @@
+// SPDX-License-Identifier: MIT
+#include "platform/long_text_edit.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/application.h"
+#include "platform/code_page.h"
+#include "platform/messages.h"
+
+namespace {
+
+// Room around the text, as a plain text widget leaves it.
+constexpr int margin = 4;
+
+// A width in 64ths of a pixel, as the layout counts.
+std::int32_t fixed(qreal width) {
+    return static_cast<std::int32_t>(std::lround(width * 64));
+}
+
+bool is_space(char16_t c) {
+    return QChar::isSpace(c);
+}
+
+// Characters that stop a word move on their own, as the platform's text widgets have them.
+bool is_separator(char16_t c) {
+    switch (c) {
+        case u'.':
+        case u',':
+        case u'?':
+        case u'!':
+        case u'@':
+        case u'#':
+        case u'$':
+        case u':':
+        case u';':
+        case u'-':
+        case u'<':
+        case u'>':
+        case u'[':
+        case u']':
+        case u'(':
+        case u')':
+        case u'{':
+        case u'}':
+        case u'=':
+        case u'/':
+        case u'+':
+        case u'%':
+        case u'&':
+        case u'^':
+        case u'*':
+        case u'\'':
+        case u'"':
+        case u'`':
+        case u'~':
+        case u'|':
+        case u'\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_plain_typing(const QKeyEvent* event) {
+    constexpr auto commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return !event->text().isEmpty() && event->text().at(0).isPrint() &&
+           !(event->modifiers() & commands);
+}
+
+QString menu_text(const char* text, QKeySequence::StandardKey key) {
+    QString shown = QCoreApplication::translate("QWidgetTextControl", text);
+    const QKeySequence sequence(key);
+    if (!sequence.isEmpty()) shown += u'\t' + sequence.toString(QKeySequence::NativeText);
+    return shown;
+}
+
+}  // namespace
+
+// ---- The text ----
+
+QString LongTextEdit::Buffer::slice(qsizetype from, qsizetype to) const {
+    if (from == to) return QString();
+    QString part(to - from, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(part.data());
+    const qsizetype head = std::clamp(gap_ - from, qsizetype{0}, to - from);
+    std::memcpy(out, chars_.get() + from, static_cast<std::size_t>(head) * 2);
+    std::memcpy(out + head, chars_.get() + from + head + (gap_end_ - gap_),
+                static_cast<std::size_t>(to - from - head) * 2);
+    return part;
+}
+
+void LongTextEdit::Buffer::open(qsizetype from, qsizetype to, qsizetype room) {
+    // Grown first, so that memory running out changes nothing. Grown by a share of the text, so
+    // that a run of typing seldom copies it.
+    if (gap_end_ - gap_ < room) {
+        const qsizetype kept = size();
+        const qsizetype capacity = kept + room + kept / 8 + 64;
+        auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity));
+        const qsizetype tail = capacity_ - gap_end_;
+        if (chars_) {  // none yet in a pane never written to
+            std::memcpy(grown.get(), chars_.get(), static_cast<std::size_t>(gap_) * 2);
+            std::memcpy(grown.get() + capacity - tail, chars_.get() + gap_end_,
+                        static_cast<std::size_t>(tail) * 2);
+        }
+        chars_ = std::move(grown);
+        gap_end_ = capacity - tail;
+        capacity_ = capacity;
+    }
+    // The gap goes to the end of the stretch replaced, which stays until close().
+    char16_t* chars = chars_.get();
+    if (to < gap_) {
+        const qsizetype n = gap_ - to;
+        std::memmove(chars + gap_end_ - n, chars + to, static_cast<std::size_t>(n) * 2);
+        gap_end_ -= n;
+    } else if (to > gap_) {
+        const qsizetype n = to - gap_;
+        std::memmove(chars + gap_, chars + gap_end_, static_cast<std::size_t>(n) * 2);
+        gap_end_ += n;
+    }
+    gap_ = to;
+    opened_from_ = from;
+    opened_to_ = to;
+}
+
+void LongTextEdit::Buffer::write(QStringView piece) {
+    if (piece.isEmpty()) return;
+    std::memcpy(chars_.get() + gap_, piece.utf16(), static_cast<std::size_t>(piece.size()) * 2);
+    gap_ += piece.size();
+}
+
+void LongTextEdit::Buffer::close() noexcept {
+    const qsizetype written = gap_ - opened_to_;
+    if (written > 0) {
+        char16_t* chars = chars_.get();
+        std::memmove(chars + opened_from_, chars + opened_to_,
+                     static_cast<std::size_t>(written) * 2);
+    }
+    gap_ = opened_from_ + written;
+}
+
+void LongTextEdit::Buffer::discard() noexcept {
+    gap_ = opened_to_;
+}
+
+// ---- Construction, reading and setting ----
+
+LongTextEdit::LongTextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    set_width_and_font(true);
+}
+
+LongTextEdit::~LongTextEdit() = default;
+
+std::string LongTextEdit::GetText() const {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(length() + length() / 32));
+    append_display_bytes(bytes, text_.before());
+    append_display_bytes(bytes, text_.after());
+    return bytes;
+}
+
+void LongTextEdit::SetText(std::string_view text) {
+    // Shown piece by piece into the pane's own memory: a long text is never shown whole once
+    // more beside it. No piece ends inside a CR LF.
+    constexpr std::size_t piece = 16 * 1024;
+    put(
+        0, length(), static_cast<qsizetype>(text.size()),
+        [text](Buffer& buffer) {
+            for (std::size_t from = 0; from < text.size();) {
+                std::size_t to = std::min(text.size(), from + piece);
+                if (text[to - 1] == '\r' && to < text.size()) ++to;
+                buffer.write(bytes_to_display(text.substr(from, to - from)));
+                from = to;
+            }
+        },
+        Step::other, Record::none);
+    clearUndoRedoStacks();
+    move_to(0, false);
+}
+
+void LongTextEdit::clearUndoRedoStacks() {
+    steps_.clear();
+    done_ = 0;
+    merging_ = false;
+}
+
+QString LongTextEdit::toPlainText() const {
+    return text(0, length());
+}
+
+QString LongTextEdit::text(qsizetype from, qsizetype to) const {
+    from = std::clamp(from, qsizetype{0}, length());
+    to = std::clamp(to, from, length());
+    return text_.slice(from, to);
+}
+
+qsizetype LongTextEdit::length() const {
+    return text_.size();
+}
+
+void LongTextEdit::setSelection(qsizetype anchor, qsizetype position) {
+    anchor_ = std::clamp(anchor, qsizetype{0}, length());
+    move_to(position, true);
+}
+
+QString LongTextEdit::selectedText() const {
+    return text(std::min(anchor_, position_), std::max(anchor_, position_));
+}
+
+// ---- The one way in ----
+
+void LongTextEdit::enter(QStringView typed) {
+    replace(std::min(anchor_, position_), std::max(anchor_, position_), typed);
+}
+
+void LongTextEdit::replace(qsizetype from, qsizetype to, QStringView typed) {
+    // A text that could not fit even with its breaks halved is refused before it is mapped.
+    take(from, to, typed, Step::other);
+}
+
+void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind) {
+    // An entered text is never longer as the pane holds it; one beyond the limit even with
+    // every line break halved is refused before it is mapped.
+    if (!fits(from, to, typed.size() / 2)) return;
+    constexpr qsizetype piece = 16 * 1024;
+    std::vector<QString> shown;
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < typed.size();) {
+        qsizetype end = std::min(typed.size(), at + piece);
+        // No piece ends inside a CR LF or a surrogate pair.
+        if (end < typed.size() && (typed[end - 1] == u'\r' || typed[end - 1].isHighSurrogate()))
+            ++end;
+        shown.push_back(normalise_entry(typed.sliced(at, end - at)));
+        length += shown.back().size();
+        at = end;
+    }
+    if (!fits(from, to, length)) return;
+    put(
+        from, to, length,
+        [&shown](Buffer& buffer) {
+            for (QString& part : shown) {
+                buffer.write(part);
+                part = QString();
+            }
+        },
+        kind, Record::step);
+}
+
+bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added) {
+    if (added <= max_length - (length() - (to - from))) return true;
+    ShowMessage("The text is too long to paste: a pane holds at most " +
+                std::to_string(max_length) + " characters.");
+    return false;
+}
+
+bool LongTextEdit::has_break(qsizetype from, qsizetype to) const {
+    const QStringView before = text_.before();
+    const QStringView after = text_.after();
+    const qsizetype gap = before.size();
+    if (from < gap && before.sliced(from, std::min(to, gap) - from).contains(u'\n')) return true;
+    return to > gap &&
+           after.sliced(std::max(from, gap) - gap, to - std::max(from, gap)).contains(u'\n');
+}
+
+void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind) {
+    put(
+        from, to, shown.size(), [&shown](Buffer& buffer) { buffer.write(shown); }, kind,
+        Record::step);
+}
+
+// The one edit all text goes through, typed, pasted, dropped, set or undone: [from, to) gives
+// way to the pieces, at most `most` characters. It is an undo step, or joins the last one as a
+// run of typing or of deleting does in the platform's text widgets.
+void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces,
+                       Step::Kind kind, Record record) {
+    // All that may run out of memory comes before the text changes: the removed text, room for
+    // the undo step, the new text itself. Once it is in, nothing more is asked for.
+    const bool telling = QAccessible::isActive();
+    const QString removed = record == Record::step || telling ? text_.slice(from, to) : QString();
+    Step* last = nullptr;
+    bool joined = false;
+    QString joined_removed;
+    if (record == Record::step) {
+        last = merging_ && done_ > 0 ? &steps_[done_ - 1] : nullptr;
+        joined =
+            last && ((kind == Step::typing && last->kind != Step::backspace &&
+                      last->kind != Step::forward_delete && last->length > 0 &&
+                      last->at + last->length == from && removed.isEmpty()) ||
+                     (kind == Step::backspace && last->kind == Step::backspace && to == last->at) ||
+                     (kind == Step::forward_delete && last->kind == Step::forward_delete &&
+                      from == last->at));
+        if (joined && kind == Step::backspace) joined_removed = removed + last->removed;
+        if (joined && kind == Step::forward_delete) joined_removed = last->removed + removed;
+        if (!joined) steps_.reserve(done_ + 1);
+    }
+    const qsizetype before = length();
+    text_.open(from, to, most);
+    try {
+        pieces(text_);
+    } catch (...) {
+        text_.discard();
+        throw;
+    }
+    text_.close();
+    const qsizetype added = length() - (before - (to - from));
+    if (added == 0 && from == to) return;
+    rewrap(from, to, from + added);
+
+    if (record == Record::step) {
+        const bool breaks = has_break(from, from + added);
+        steps_.resize(done_);
+        if (joined && kind == Step::typing) {
+            last->length += added;
+            last->kind = Step::typing;
+        } else if (joined && kind == Step::backspace) {
+            last->removed = std::move(joined_removed);
+            last->at = from;
+        } else if (joined) {
+            last->removed = std::move(joined_removed);
+        } else {
+            steps_.push_back({kind, from, removed, added, QString(), false});
+        }
+        done_ = steps_.size();
+        // A line break ends a run.
+        merging_ = !breaks;
+    }
+    if (telling) {
+        // The text has changed: a screen reader that misses the news for want of memory asks
+        // again, the edit stands.
+        try {
+            tell_change(from, removed, added);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    viewport()->update();
+    emit textChanged();
+    if (record == Record::step) move_to(from + added, false);
+}
+
+// Tells assistive technology of a change as the platform's text widget tells it: an insertion,
+// a removal, or both as one update. Lines pasted at the start of a line are told as that line
+// taken out and put back with them in front, its break (or the text's end) counted.
+void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype added) {
+    const auto at = static_cast<int>(from);
+    if (removed.isEmpty() && added > 1 && (from == 0 || text_.at(from - 1) == u'\n') &&
+        has_break(from, from + added)) {
+        qsizetype end = from + added;
+        while (end < length() && text_.at(end) != u'\n') ++end;
+        const qsizetype line = end - (from + added) + 1;
+        QAccessibleTextUpdateEvent event(this, at, QString(line, u' '),
+                                         text(from, from + added + line));
+        QAccessible::updateAccessibility(&event);
+    } else if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, at, text(from, from + added));
+        QAccessible::updateAccessibility(&event);
+    } else if (added == 0) {
+        QAccessibleTextRemoveEvent event(this, at, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, at, removed, text(from, from + added));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LongTextEdit::undo() {
+    Guarded([&] {
+        if (done_ == 0) return;
+        qsizetype caret = 0;
+        bool chained = true;
+        while (done_ > 0 && chained) {
+            Step& step = steps_[done_ - 1];
+            QString inserted = text_.slice(step.at, step.at + step.length);
+            put(
+                step.at, step.at + step.length, step.removed.size(),
+                [&step](Buffer& buffer) { buffer.write(step.removed); }, step.kind, Record::none);
+            step.inserted = std::move(inserted);
+            --done_;
+            caret = step.at + step.removed.size();
+            chained = step.chained;
+        }
+        merging_ = false;
+        move_to(caret, false);
+    });
+}
+
+void LongTextEdit::redo() {
+    Guarded([&] {
+        if (done_ == steps_.size()) return;
+        qsizetype caret = 0;
+        do {
+            Step& step = steps_[done_];
+            put(
+                step.at, step.at + step.removed.size(), step.length,
+                [&step](Buffer& buffer) { buffer.write(step.inserted); }, step.kind, Record::none);
+            ++done_;
+            step.inserted = QString();
+            caret = step.at + step.length;
+        } while (done_ < steps_.size() && steps_[done_].chained);
+        merging_ = false;
+        move_to(caret, false);
+    });
+}
+
+// ---- Clipboard and drag and drop ----
+
+QMimeData* LongTextEdit::selection_mime() const {
+    auto* mime = new QMimeData;
+    mime->setText(selectedText());
+    return mime;
+}
+
+void LongTextEdit::copy() const {
+    Guarded([&] {
+        if (anchor_ == position_) return;
+        QApplication::clipboard()->setMimeData(selection_mime());
+    });
+}
+
+void LongTextEdit::cut() {
+    Guarded([&] {
+        if (anchor_ == position_) return;
+        copy();
+        put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QString(),
+                  Step::other);
+        merging_ = false;
+    });
+}
+
+void LongTextEdit::paste() {
+    Guarded([&] {
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        if (mime && mime->hasText()) {
+            enter(mime->text());
+        }
+    });
+}
+
+void LongTextEdit::selectAll() {
+    Guarded([&] {
+        anchor_ = 0;
+        move_to(length(), true);
+    });
+}
+
+void LongTextEdit::insert_mime(const QMimeData* source, qsizetype at) {
+    if (!source || !source->hasText()) return;
+    replace(at, at, source->text());
+}
+
+void LongTextEdit::dragEnterEvent(QDragEnterEvent* event) {
+    Guarded([&] {
+        if (event->mimeData()->hasText()) {
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+    });
+}
+
+void LongTextEdit::dragMoveEvent(QDragMoveEvent* event) {
+    Guarded([&] {
+        if (!event->mimeData()->hasText()) {
+            event->ignore();
+            return;
+        }
+        drop_position_ = positionAt(event->position().toPoint());
+        event->acceptProposedAction();
+        viewport()->update();
+    });
+}
+
+void LongTextEdit::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
+    Guarded([&] {
+        drop_position_ = -1;
+        viewport()->update();
+    });
+}
+
+void LongTextEdit::dropEvent(QDropEvent* event) {
+    Guarded([&] {
+        drop_position_ = -1;
+        if (!event->mimeData()->hasText()) {
+            event->ignore();
+            return;
+        }
+        qsizetype at = positionAt(event->position().toPoint());
+        const qsizetype start = std::min(anchor_, position_);
+        const qsizetype end = std::max(anchor_, position_);
+        const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction &&
+                              !(event->modifiers() & Qt::ControlModifier);
+        if (own_move) {
+            // Moved within the pane: the source goes here, as one undo step of two edits.
+            if (at >= start && at <= end) {
+                event->setDropAction(Qt::CopyAction);
+                event->accept();
+                move_to(at, false);
+                return;
+            }
+            const QString moved = selectedText();
+            put_shown(start, end, QString(), Step::other);
+            if (at > end) at -= end - start;
+            try {
+                put_shown(at, at, moved, Step::other);
+            } catch (...) {
+                // The text goes back where it was, and the step that took it away goes too.
+                undo();
+                steps_.resize(done_);
+                setSelection(start, end);
+                throw;
+            }
+            steps_.back().chained = true;
+            merging_ = false;
+            setSelection(at, at + moved.size());
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            return;
+        }
+        anchor_ = position_ = at;
+        insert_mime(event->mimeData(), at);
+        merging_ = false;
+        event->acceptProposedAction();
+        setFocus(Qt::MouseFocusReason);
+    });
+}
+
+// ---- Keyboard ----
+
+bool LongTextEdit::event(QEvent* event) {
+    return Guarded(false, [&]() -> bool {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+            const bool edit_sequence =
+                key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+                key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
+                key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll) ||
+                (key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier);
+            const bool navigation =
+                !(modifiers & (Qt::AltModifier | Qt::MetaModifier)) &&
+                ((key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown) ||
+                 key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
+            if (is_plain_typing(key) || edit_sequence || navigation) {
+                event->accept();
+                return true;
+            }
+        }
+        return QAbstractScrollArea::event(event);
+    });
+}
+
+void LongTextEdit::keyPressEvent(QKeyEvent* event) {
+    Guarded([&] {
+        press(event);
+        if (event->isAccepted()) restart_blink();
+    });
+}
+
+void LongTextEdit::press(QKeyEvent* event) {
+    event->accept();
+    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (event->matches(QKeySequence::Undo)) return undo();
+    if (event->matches(QKeySequence::Redo) ||
+        (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier))
+        return redo();
+    if (event->matches(QKeySequence::Copy)) return copy();
+    if (event->matches(QKeySequence::Cut)) return cut();
+    if (event->matches(QKeySequence::Paste)) return paste();
+    if (event->matches(QKeySequence::SelectAll)) return selectAll();
+    if (event->matches(QKeySequence::DeleteStartOfWord)) return delete_key(false, true);
+    if (event->matches(QKeySequence::DeleteEndOfWord)) return delete_key(true, true);
+    if (move(event)) return;
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QStringLiteral("\n"),
+                  Step::other);
+        merging_ = false;
+        return;
+    }
+    if (key == Qt::Key_Backspace && modifiers == Qt::NoModifier) return delete_key(false, false);
+    if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) return delete_key(true, false);
+    if (is_plain_typing(event)) {
+        take(std::min(anchor_, position_), std::max(anchor_, position_), event->text(),
+             anchor_ == position_ ? Step::typing : Step::other);
+        return;
+    }
+    event->ignore();
+}
+
+void LongTextEdit::delete_key(bool forward, bool words) {
+    qsizetype from = std::min(anchor_, position_);
+    qsizetype to = std::max(anchor_, position_);
+    const bool selection = from != to;
+    if (!selection) {
+        if (forward) {
+            to = words ? next_word(position_) : std::min(position_ + 1, length());
+        } else {
+            from = words ? previous_word(position_) : std::max(position_ - 1, qsizetype{0});
+        }
+    }
+    if (from == to) return;
+    // Deleting a line break is a step of its own, as in the platform's widgets.
+    const Step::Kind kind = selection || words || has_break(from, to) ? Step::other
+                            : forward                                 ? Step::forward_delete
+                                                                      : Step::backspace;
+    put_shown(from, to, QString(), kind);
+    if (kind == Step::other) merging_ = false;
+}
+
+// Caret moves; with Shift they carry the selection.
+bool LongTextEdit::move(QKeyEvent* event) {
+    using K = QKeySequence;
+    struct Move {
+        K::StandardKey plain;
+        K::StandardKey select;
+        int what;
+    };
+    enum {
+        left,
+        right,
+        word_left,
+        word_right,
+        home,
+        end,
+        doc_start,
+        doc_end,
+        up,
+        down,
+        page_up,
+        page_down
+    };
+    static const Move moves[] = {
+        {K::MoveToPreviousChar, K::SelectPreviousChar, left},
+        {K::MoveToNextChar, K::SelectNextChar, right},
+        {K::MoveToPreviousWord, K::SelectPreviousWord, word_left},
+        {K::MoveToNextWord, K::SelectNextWord, word_right},
+        {K::MoveToStartOfLine, K::SelectStartOfLine, home},
+        {K::MoveToEndOfLine, K::SelectEndOfLine, end},
+        {K::MoveToStartOfDocument, K::SelectStartOfDocument, doc_start},
+        {K::MoveToEndOfDocument, K::SelectEndOfDocument, doc_end},
+        {K::MoveToPreviousLine, K::SelectPreviousLine, up},
+        {K::MoveToNextLine, K::SelectNextLine, down},
+        {K::MoveToPreviousPage, K::SelectPreviousPage, page_up},
+        {K::MoveToNextPage, K::SelectNextPage, page_down},
+    };
+    const Move* found = nullptr;
+    bool select = false;
+    for (const Move& m : moves) {
+        if (event->matches(m.plain)) {
+            found = &m;
+        } else if (event->matches(m.select)) {
+            found = &m;
+            select = true;
+        }
+        if (found) break;
+    }
+    if (!found) return false;
+    const qsizetype from = std::min(anchor_, position_);
+    const qsizetype to = std::max(anchor_, position_);
+    const bool had_selection = from != to;
+    switch (found->what) {
+        case left:
+            move_to(!select && had_selection ? from : std::max(position_ - 1, qsizetype{0}),
+                    select);
+            break;
+        case right:
+            move_to(!select && had_selection ? to : std::min(position_ + 1, length()), select);
+            break;
+        case word_left:
+            move_to(previous_word(position_), select);
+            break;
+        case word_right:
+            move_to(next_word(position_), select);
+            break;
+        case home:
+            move_to(lineStart(lineAt(position_)), select);
+            break;
+        case end:
+            move_to(end_of_line(lineAt(position_)), select);
+            break;
+        case doc_start:
+            move_to(0, select);
+            break;
+        case doc_end:
+            move_to(length(), select);
+            break;
+        case up:
+        case down: {
+            const qreal x = cursor_x();
+            const int target = lineAt(position_) + (found->what == up ? -1 : 1);
+            if (target < 0 || target >= lines_until(target)) {
+                // Past the first or last line a selection still reaches the end.
+                if (select) move_to(found->what == up ? 0 : length(), true);
+                break;
+            }
+            move_to(position_in_line(target, x), select, true);
+            wanted_x_ = x;
+            break;
+        }
+        case page_up:
+        case page_down:
+            page(found->what == page_down, select);
+            break;
+    }
+    return true;
+}
+
+// A page on: the view moves by the lines it showed whole, and the caret by as many, so that it
+// stays where it was on the screen; on the first or last page it goes to the first or last line.
+void LongTextEdit::page(bool down, bool select) {
+    ensure_visible();
+    const qreal x = cursor_x();
+    int line = lineAt(position_);
+    int screen_y = line_top(line);
+    const int height = viewport()->height();
+    if (down) {
+        int first_cut = top_;
+        while (first_cut + 1 < lines_until(first_cut + 1) &&
+               line_top(first_cut) + line_height_ <= height)
+            ++first_cut;
+        if (line_top(first_cut) + line_height_ <= height) {
+            screen_y = height;  // all the rest shows: to the last line
+        } else {
+            top_ = first_cut;
+        }
+        do {
+            ++line;
+        } while (line + 1 < lines_until(line + 1) && line_top(line) < screen_y);
+        line = std::min(line, lines_until(line) - 1);
+    } else {
+        // The view's top in the text's own coordinates, a page up.
+        const int view_top = top_ == 0 ? 0 : margin + top_ * line_height_;
+        const int wanted = view_top - height;
+        if (wanted <= 0) {
+            top_ = 0;
+            screen_y = 0;
+        } else {
+            top_ = (wanted - margin + line_height_ - 1) / line_height_;
+        }
+        do {
+            --line;
+        } while (line > 0 && line_top(line) > screen_y);
+        line = std::max(line, 0);
+    }
+    viewport()->update();
+    move_to(position_in_line(line, x), select, true);
+    wanted_x_ = x;
+}
+
+void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x) {
+    const qsizetype old_position = position_;
+    position_ = std::clamp(position, qsizetype{0}, length());
+    if (!keep_anchor) anchor_ = position_;
+    if (!keep_x) wanted_x_ = -1;
+    ensure_visible();
+    viewport()->update();
+    if (position_ != old_position) emit cursorPositionChanged();
+    if (!QAccessible::isActive()) return;
+    // As the platform's text widget tells it: the caret when it moved, then, for a move that
+    // selects, the selection from its anchor to the caret, even where nothing moved.
+    if (position_ != old_position) {
+        QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
+        QAccessible::updateAccessibility(&cursor);
+    }
+    if (keep_anchor) {
+        QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
+                                                static_cast<int>(position_));
+        QAccessible::updateAccessibility(&selection);
+    }
+}
+
+// ---- Words and lines of text ----
+
+std::pair<qsizetype, qsizetype> LongTextEdit::logical_line_at(qsizetype position) const {
+    qsizetype start = position;
+    while (start > 0 && text_.at(start - 1) != u'\n') --start;
+    qsizetype end = position;
+    while (end < length() && text_.at(end) != u'\n') ++end;
+    return {start, end};
+}
+
+qsizetype LongTextEdit::next_word(qsizetype from) const {
+    const qsizetype n = length();
+    if (from >= n) return n;
+    if (text_.at(from) == u'\n') return from + 1;
+    qsizetype at = from;
+    const auto inside = [&](qsizetype i) { return i < n && text_.at(i) != u'\n'; };
+    if (is_separator(text_.at(at))) {
+        ++at;
+        while (inside(at) && is_separator(text_.at(at))) ++at;
+    } else {
+        while (inside(at) && !is_space(text_.at(at)) && !is_separator(text_.at(at))) ++at;
+    }
+    while (inside(at) && is_space(text_.at(at))) ++at;
+    return at;
+}
+
+qsizetype LongTextEdit::previous_word(qsizetype from) const {
+    if (from <= 0) return 0;
+    if (text_.at(from - 1) == u'\n') return from - 1;
+    qsizetype at = from;
+    const auto inside = [&](qsizetype i) { return i > 0 && text_.at(i - 1) != u'\n'; };
+    while (inside(at) && is_space(text_.at(at - 1))) --at;
+    if (inside(at) && is_separator(text_.at(at - 1))) {
+        --at;
+        while (inside(at) && is_separator(text_.at(at - 1))) --at;
+    } else {
+        while (inside(at) && !is_space(text_.at(at - 1)) && !is_separator(text_.at(at - 1))) --at;
+    }
+    return at;
+}
+
+// The word a double click selects: from the start of the word to its end.
+std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const {
+    const auto [line_start, line_end] = logical_line_at(position);
+    if (line_start == line_end) return {position, position};
+    qsizetype start = position;
+    if (position > line_start) {
+        const char16_t before = text_.at(position - 1);
+        if (!(position == line_end && (is_space(before) || is_separator(before))))
+            start =
+                std::max(line_start, previous_word(position < line_end ? position + 1 : position));
+    }
+    qsizetype end = start;
+    if (end < line_end && is_separator(text_.at(end))) {
+        ++end;
+        while (end < line_end && is_separator(text_.at(end))) ++end;
+    } else {
+        while (end < line_end && !is_space(text_.at(end)) && !is_separator(text_.at(end))) ++end;
+    }
+    return {start, end};
+}
+
+// ---- Wrapping ----
+
+// A new font or width: the lines are found again, and a new font measured again when a line
+// is next wrapped. An empty pane measures nothing, so a window starts without it.
+void LongTextEdit::set_width_and_font(bool font_changed) {
+    if (font_changed) widths_.clear();
+    line_height_ = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
+    width_ = viewport()->width() - 2 * margin;
+    const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
+    lines_.assign(1, 0);
+    wrapped_ = false;
+    top_ = lineAt(top);
+    viewport()->update();
+}
+
+// Each shown character measured once, and each pair of them the first time it occurs: a wrap
+// is then a sum over a table.
+void LongTextEdit::measure() const {
+    const QFontMetricsF metrics(font());
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    shown_ = bytes_to_display(all);
+    // Only the characters of the code page occur; anything else counts as a "?".
+    byte_of_.assign(65536, '?');
+    widths_.assign(257 * 256, unmeasured);
+    overhangs_.assign(256, 0);
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = shown_[b];
+        byte_of_[c.unicode()] = static_cast<std::uint8_t>(b);
+        widths_[first_on_line << 8 | static_cast<unsigned>(b)] =
+            fixed(metrics.horizontalAdvance(c));
+        // A glyph that reaches past its advance must fit whole where it ends a line, as the
+        // platform's layout has it.
+        overhangs_[static_cast<std::size_t>(b)] = fixed(std::max(0.0, -metrics.rightBearing(c)));
+    }
+}
+
+// What a character adds to a line after another: its advance and the pair's kerning.
+std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
+    const QFontMetricsF metrics(font());
+    const QChar pair[] = {shown_[before], shown_[byte]};
+    return fixed(metrics.horizontalAdvance(QString(pair, 2)) - metrics.horizontalAdvance(pair[0]));
+}
+
+// Where the visual line that begins at `start` ends: greedily, at the last space that fits,
+// else at the first character that does not. -1 for the last line of the text.
+qsizetype LongTextEdit::next_line_start(qsizetype start) const {
+    if (start >= length()) return -1;
+    if (widths_.empty()) measure();
+    const std::uint8_t* byte_of = byte_of_.data();
+    std::int32_t* widths = widths_.data();
+    const std::int32_t* overhangs = overhangs_.data();
+    const auto limit = static_cast<std::int32_t>(std::floor(width_ * 64));
+    std::int32_t width = 0;
+    qsizetype after_space = -1;
+    unsigned before = first_on_line;
+    // Each run of text beside the gap as one plain loop: texts are long.
+    qsizetype base = 0;
+    for (const QStringView run : {text_.before(), text_.after()}) {
+        const char16_t* chars = run.utf16();
+        for (qsizetype i = std::max(start - base, qsizetype{0}); i < run.size(); ++i) {
+            const char16_t c = chars[i];
+            if (c == u'\n') return base + i + 1;
+            const unsigned byte = byte_of[c];
+            std::int32_t& step = widths[before << 8 | byte];
+            if (step == unmeasured) step = width_after(before, byte);
+            width += step;
+            before = byte;
+            // Spaces hang past the edge; a line may break after them. Written without a
+            // branch: spaces come at random.
+            const bool space = c == u' ';
+            after_space = space ? base + i + 1 : after_space;
+            if (width + overhangs[byte] > limit && !space && base + i > start)
+                return after_space > start ? after_space : base + i;
+        }
+        base += run.size();
+    }
+    return -1;
+}
+
+void LongTextEdit::wrap_until(qsizetype position, int line) {
+    while (!wrapped_ && (lines_.back() <= position ||
+                         static_cast<qsizetype>(lines_.size()) <= qsizetype{line} + 1)) {
+        const qsizetype next = next_line_start(lines_.back());
+        if (next < 0) {
+            wrapped_ = true;
+        } else {
+            lines_.push_back(next);
+        }
+    }
+}
+
+// After [from, old_to) became [from, new_to): the visual lines from the one before the edit
+// are found again until one begins where an old one did, and the old ones after it are moved
+// along. Where none does within a few screens, the rest is found again when it is needed.
+void LongTextEdit::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
+    const qsizetype delta = new_to - old_to;
+    auto first = std::upper_bound(lines_.begin(), lines_.end(), from) - lines_.begin() - 1;
+    if (first > 0) --first;
+    try {
+        const auto keep = lines_.begin() + first + 1;
+        auto old = std::lower_bound(keep, lines_.end(), old_to);
+        const std::size_t enough = static_cast<std::size_t>(2 * visible_lines() + 64);
+        std::vector<qsizetype> fresh;
+        qsizetype start = lines_[static_cast<std::size_t>(first)];
+        for (;;) {
+            const qsizetype next = next_line_start(start);
+            if (next < 0) {
+                wrapped_ = true;
+                old = lines_.end();
+                break;
+            }
+            if (next >= new_to) {
+                while (old != lines_.end() && *old + delta < next) ++old;
+                if (old != lines_.end() && *old + delta == next) {
+                    for (auto i = old; i != lines_.end(); ++i) *i += delta;
+                    break;
+                }
+            }
+            fresh.push_back(next);
+            if (fresh.size() > enough || (next >= new_to && old == lines_.end())) {
+                wrapped_ = false;
+                old = lines_.end();
+                break;
+            }
+            start = next;
+        }
+        const auto at = lines_.erase(keep, old);
+        lines_.insert(at, fresh.begin(), fresh.end());
+        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
+    } catch (const std::bad_alloc&) {
+        // The lines after the edit are found again when they are needed.
+        lines_.resize(static_cast<std::size_t>(first) + 1);
+        wrapped_ = false;
+        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
+    }
+}
+
+// How many visual lines there are, counting no further than `line`.
+int LongTextEdit::lines_until(int line) {
+    wrap_until(-1, line);
+    return static_cast<int>(lines_.size());
+}
+
+int LongTextEdit::lineCount() {
+    wrap_until(length(), 0);
+    return static_cast<int>(lines_.size());
+}
+
+qsizetype LongTextEdit::lineStart(int line) {
+    wrap_until(-1, line - 1);
+    return lines_[static_cast<std::size_t>(
+        std::clamp(line, 0, static_cast<int>(lines_.size()) - 1))];
+}
+
+int LongTextEdit::lineAt(qsizetype position) {
+    wrap_until(position, 0);
+    return static_cast<int>(std::upper_bound(lines_.begin(), lines_.end(), position) -
+                            lines_.begin() - 1);
+}
+
+// Where End puts the caret: a line that wrapped after a space ends before it, as in the
+// platform's widgets.
+qsizetype LongTextEdit::end_of_line(int line) {
+    const qsizetype at = shown_end(line);
+    const bool wrapped_at_space =
+        at == line_end(line) && at < length() && at > lineStart(line) && is_space(text_.at(at - 1));
+    return wrapped_at_space ? at - 1 : at;
+}
+
+// The end of a visual line, its line break included.
+qsizetype LongTextEdit::line_end(int line) {
+    wrap_until(-1, line);
+    const auto next = static_cast<std::size_t>(line) + 1;
+    return next < lines_.size() ? lines_[next] : length();
+}
+
+// The end of what a visual line shows: without its line break.
+qsizetype LongTextEdit::shown_end(int line) {
+    const qsizetype end = line_end(line);
+    const qsizetype start = lineStart(line);
+    return end > start && text_.at(end - 1) == u'\n' ? end - 1 : end;
+}
+
+// ---- Showing ----
+
+int LongTextEdit::line_top(int line) const {
+    return (line - top_) * line_height_ + (top_ == 0 ? margin : 0);
+}
+
+int LongTextEdit::visible_lines() const {
+    return std::max(1, (viewport()->height() - (top_ == 0 ? margin : 0)) / line_height_);
+}
+
+void LongTextEdit::scroll_to(int top) {
+    // The last line may come up to the top, as in the platform's widgets.
+    top_ = std::clamp(top, 0, std::max(0, lines_until(top + visible_lines()) - visible_lines()));
+    viewport()->update();
+}
+
+void LongTextEdit::ensure_visible() {
+    const int line = lineAt(position_);
+    if (line < top_) {
+        top_ = line;
+    } else if (line_top(line) + line_height_ > viewport()->height()) {
+        top_ = std::max(0, line - std::max(1, viewport()->height() / line_height_) + 1);
+    }
+}
+
+namespace {
+
+// One visual line, laid out alone.
+struct LineLayout {
+    QTextLayout layout;
+    QTextLine line;
+
+    LineLayout(const QString& text, const QFont& font) : layout(text, font) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        line = layout.createLine();
+        layout.endLayout();
+        line.setPosition(QPointF(0, 0));
+    }
+};
+
+}  // namespace
+
+qreal LongTextEdit::cursor_x() {
+    if (wanted_x_ >= 0) return wanted_x_;
+    const int line = lineAt(position_);
+    const qsizetype start = lineStart(line);
+    LineLayout laid(text(start, shown_end(line)), font());
+    return laid.line.cursorToX(static_cast<int>(position_ - start));
+}
+
+qsizetype LongTextEdit::position_in_line(int line, qreal x) {
+    const qsizetype start = lineStart(line);
+    const qsizetype end = shown_end(line);
+    LineLayout laid(text(start, end), font());
+    qsizetype at = start + laid.line.xToCursor(x);
+    // Past the end of a line that wrapped after a space: before that space.
+    if (at == end && end == line_end(line) && end < length() && end > start &&
+        is_space(text_.at(end - 1)))
+        --at;
+    return std::clamp(at, start, end);
+}
+
+qsizetype LongTextEdit::positionAt(QPoint point) {
+    int line = top_ + (point.y() - (top_ == 0 ? margin : 0)) / line_height_;
+    if (point.y() < (top_ == 0 ? margin : 0)) line = top_ - (top_ > 0 ? 1 : 0);
+    line = std::clamp(line, 0, lines_until(line) - 1);
+    return position_in_line(line, point.x() - margin);
+}
+
+QRect LongTextEdit::characterRect(qsizetype position) {
+    const int line = lineAt(position);
+    const qsizetype start = lineStart(line);
+    LineLayout laid(text(start, shown_end(line)), font());
+    const qreal x = laid.line.cursorToX(static_cast<int>(position - start));
+    const qreal next = position < shown_end(line)
+                           ? laid.line.cursorToX(static_cast<int>(position - start + 1))
+                           : x + 1;
+    return QRect(static_cast<int>(x) + margin, line_top(line),
+                 std::max(1, static_cast<int>(next - x)), line_height_);
+}
+
+QRect LongTextEdit::cursorRect() {
+    QRect rect = characterRect(position_);
+    rect.setWidth(1);
+    return rect;
+}
+
+void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
+    Guarded([&] {
+        QPainter painter(viewport());
+        const QPalette& colours = palette();
+        const qsizetype sel_from = std::min(anchor_, position_);
+        const qsizetype sel_to = std::max(anchor_, position_);
+        const int last =
+            std::min(top_ + visible_lines() + 1, lines_until(top_ + visible_lines() + 1) - 1);
+        for (int line = top_; line <= last; ++line) {
+            const qsizetype start = lineStart(line);
+            const qsizetype end = shown_end(line);
+            LineLayout laid(text(start, end), font());
+            const bool caret_here = position_ >= start && lineAt(position_) == line;
+            if (caret_here && !preedit_.isEmpty()) {
+                laid.layout.setPreeditArea(static_cast<int>(position_ - start), preedit_);
+                laid.layout.beginLayout();
+                laid.line = laid.layout.createLine();
+                laid.layout.endLayout();
+                laid.line.setPosition(QPointF(0, 0));
+            }
+            QList<QTextLayout::FormatRange> selections;
+            if (sel_from < line_end(line) && sel_to > start) {
+                QTextLayout::FormatRange range;
+                range.start = static_cast<int>(std::max(sel_from, start) - start);
+                range.length = static_cast<int>(std::min(sel_to, end) - start) - range.start;
+                range.format.setBackground(colours.brush(QPalette::Highlight));
+                range.format.setForeground(colours.brush(QPalette::HighlightedText));
+                selections.append(range);
+            }
+            const QPointF origin(margin, line_top(line));
+            laid.layout.draw(&painter, origin, selections);
+            if (caret_here && caret_shown_ && hasFocus())
+                laid.layout.drawCursor(&painter, origin,
+                                       static_cast<int>(position_ - start + preedit_.size()), 1);
+            if (drop_position_ >= start && drop_position_ <= end && lineAt(drop_position_) == line)
+                laid.layout.drawCursor(&painter, origin, static_cast<int>(drop_position_ - start),
+                                       1);
+        }
+    });
+}
+
+void LongTextEdit::resizeEvent(QResizeEvent* event) {
+    Guarded([&] {
+        QAbstractScrollArea::resizeEvent(event);
+        if (viewport()->width() - 2 * margin != width_) set_width_and_font(false);
+    });
+}
+
+void LongTextEdit::changeEvent(QEvent* event) {
+    Guarded([&] {
+        QAbstractScrollArea::changeEvent(event);
+        if (event->type() == QEvent::FontChange) set_width_and_font(true);
+    });
+}
+
+void LongTextEdit::restart_blink() {
+    caret_shown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0 && hasFocus()) {
+        blink_.start(flash / 2, this);
+    } else {
+        blink_.stop();
+    }
+    viewport()->update();
+}
+
+void LongTextEdit::timerEvent(QTimerEvent* event) {
+    Guarded([&] {
+        if (event->timerId() == blink_.timerId()) {
+            caret_shown_ = !caret_shown_;
+            viewport()->update();
+        } else if (event->timerId() == triple_click_.timerId()) {
+            triple_click_.stop();
+        } else {
+            QAbstractScrollArea::timerEvent(event);
+        }
+    });
+}
+
+void LongTextEdit::focusInEvent(QFocusEvent* event) {
+    Guarded([&] {
+        QAbstractScrollArea::focusInEvent(event);
+        restart_blink();
+    });
+}
+
+void LongTextEdit::focusOutEvent(QFocusEvent* event) {
+    Guarded([&] {
+        QAbstractScrollArea::focusOutEvent(event);
+        blink_.stop();
+        caret_shown_ = false;
+        viewport()->update();
+    });
+}
+
+// ---- Mouse ----
+
+void LongTextEdit::mousePressEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        const QPoint point = event->position().toPoint();
+        const qsizetype at = positionAt(point);
+        const qsizetype from = std::min(anchor_, position_);
+        const qsizetype to = std::max(anchor_, position_);
+        press_point_ = point;
+        if (triple_click_.isActive() &&
+            (point - double_click_point_).manhattanLength() < QApplication::startDragDistance()) {
+            triple_click_.stop();
+            unit_ = Unit::line;
+            auto [start, end] = logical_line_at(at);
+            if (end < length()) ++end;  // the line break too
+            unit_anchor_ = {start, end};
+            anchor_ = start;
+            move_to(end, true);
+            selecting_ = true;
+            return;
+        }
+        if (from != to && at >= from && at < to && !(event->modifiers() & Qt::ShiftModifier)) {
+            may_drag_ = true;
+            return;
+        }
+        unit_ = Unit::character;
+        selecting_ = true;
+        move_to(at, event->modifiers() & Qt::ShiftModifier);
+        restart_blink();
+    });
+}
+
+void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        const QPoint point = event->position().toPoint();
+        const auto [start, end] = word_at(positionAt(point));
+        unit_ = Unit::word;
+        unit_anchor_ = {start, end};
+        anchor_ = start;
+        move_to(end, true);
+        selecting_ = true;
+        may_drag_ = false;
+        double_click_point_ = point;
+        triple_click_.start(QApplication::doubleClickInterval(), this);
+    });
+}
+
+void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        const QPoint point = event->position().toPoint();
+        if (may_drag_) {
+            if ((point - press_point_).manhattanLength() < QApplication::startDragDistance())
+                return;
+            may_drag_ = false;
+            auto* drag = new QDrag(this);
+            drag->setMimeData(selection_mime());
+            const qsizetype from = std::min(anchor_, position_);
+            const qsizetype to = std::max(anchor_, position_);
+            const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+            // Moved to another place: the text leaves this pane.
+            if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
+                put_shown(from, to, QString(), Step::other);
+                merging_ = false;
+            }
+            return;
+        }
+        if (!selecting_) return;
+        const qsizetype at = positionAt(point);
+        if (unit_ == Unit::character) {
+            move_to(at, true);
+            return;
+        }
+        std::pair<qsizetype, qsizetype> here =
+            unit_ == Unit::word ? word_at(at) : logical_line_at(at);
+        if (unit_ == Unit::line && here.second < length()) ++here.second;
+        if (at < unit_anchor_.first) {
+            anchor_ = unit_anchor_.second;
+            move_to(here.first, true);
+        } else {
+            anchor_ = unit_anchor_.first;
+            move_to(std::max(here.second, unit_anchor_.second), true);
+        }
+    });
+}
+
+void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (may_drag_) {
+            // A click inside the selection without a drag puts the caret there.
+            move_to(positionAt(event->position().toPoint()), false);
+            may_drag_ = false;
+        }
+        selecting_ = false;
+        if (event->button() == Qt::LeftButton && anchor_ != position_ &&
+            QApplication::clipboard()->supportsSelection()) {
+            QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+        }
+    });
+}
+
+void LongTextEdit::wheelEvent(QWheelEvent* event) {
+    Guarded([&] {
+        const int lines = -event->angleDelta().y() * QApplication::wheelScrollLines() / 120;
+        if (lines == 0) {
+            event->ignore();
+            return;
+        }
+        scroll_to(top_ + lines);
+        event->accept();
+    });
+}
+
+// ---- Menu ----
+
+QMenu* LongTextEdit::createStandardContextMenu() {
+    auto* menu = new QMenu(this);
+    const bool selection = anchor_ != position_;
+    QAction* action =
+        menu->addAction(menu_text("&Undo", QKeySequence::Undo), this, &LongTextEdit::undo);
+    action->setEnabled(isUndoAvailable());
+    action->setObjectName("edit-undo");
+    action = menu->addAction(menu_text("&Redo", QKeySequence::Redo), this, &LongTextEdit::redo);
+    action->setEnabled(isRedoAvailable());
+    action->setObjectName("edit-redo");
+    menu->addSeparator();
+    action = menu->addAction(menu_text("Cu&t", QKeySequence::Cut), this, &LongTextEdit::cut);
+    action->setEnabled(selection);
+    action->setObjectName("edit-cut");
+    action = menu->addAction(menu_text("&Copy", QKeySequence::Copy), this, &LongTextEdit::copy);
+    action->setEnabled(selection);
+    action->setObjectName("edit-copy");
+    action = menu->addAction(menu_text("&Paste", QKeySequence::Paste), this, &LongTextEdit::paste);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    action->setEnabled(mime && mime->hasText());
+    action->setObjectName("edit-paste");
+    action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
+                             [this] { delete_key(true, false); });
+    action->setEnabled(selection);
+    action->setObjectName("edit-delete");
+    menu->addSeparator();
+    action = menu->addAction(menu_text("Select All", QKeySequence::SelectAll), this,
+                             &LongTextEdit::selectAll);
+    action->setEnabled(length() > 0);
+    action->setObjectName("select-all");
+    return menu;
+}
+
+void LongTextEdit::contextMenuEvent(QContextMenuEvent* event) {
+    Guarded([&] {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    });
+}
+
+// ---- Input methods ----
+
+void LongTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    Guarded([&] {
+        const QString commit = event->commitString();
+        if (!commit.isEmpty() || event->replacementLength() > 0) {
+            qsizetype from = std::min(anchor_, position_);
+            qsizetype to = std::max(anchor_, position_);
+            if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+                from = std::clamp(position_ + event->replacementStart(), qsizetype{0}, length());
+                to = std::clamp(from + event->replacementLength(), from, length());
+            }
+            take(from, to, commit, from == to ? Step::typing : Step::other);
+        }
+        preedit_ = event->preeditString();
+        viewport()->update();
+        event->accept();
+    });
+}
+
+QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    return Guarded(QVariant(), [&]() -> QVariant {
+        auto* self = const_cast<LongTextEdit*>(this);
+        switch (query) {
+            case Qt::ImEnabled:
+                return true;
+            case Qt::ImCursorRectangle:
+                return self->cursorRect();
+            case Qt::ImFont:
+                return font();
+            case Qt::ImCursorPosition:
+                return static_cast<int>(position_ - self->logical_line_at(position_).first);
+            case Qt::ImAnchorPosition:
+                return static_cast<int>(anchor_ - self->logical_line_at(position_).first);
+            case Qt::ImSurroundingText: {
+                const auto [start, end] = self->logical_line_at(position_);
+                return text(start, std::min(end, start + 1024));
+            }
+            case Qt::ImCurrentSelection:
+                return selectedText();
+            case Qt::ImHints:
+                return static_cast<int>(Qt::ImhMultiLine);
+            default:
+                return QAbstractScrollArea::inputMethodQuery(query);
+        }
+    });
+}
+
+// ---- Assistive technology ----
+
+// The text as the pane holds it: "\n" for a line break, offsets as the caret counts them.
+class LongTextEditAccessible : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               public QAccessibleEditableTextInterface {
+public:
+    explicit LongTextEditAccessible(LongTextEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        state.focusable = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return edit()->toPlainText();
+        return QAccessibleWidget::text(kind);
+    }
+
+    // Text
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || edit()->anchor() == edit()->position()) return;
+        *start = static_cast<int>(std::min(edit()->anchor(), edit()->position()));
+        *end = static_cast<int>(std::max(edit()->anchor(), edit()->position()));
+    }
+    int selectionCount() const override { return edit()->anchor() != edit()->position() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0) edit()->setSelection(edit()->position(), edit()->position());
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0) edit()->setSelection(start, end);
+    }
+    int cursorPosition() const override { return static_cast<int>(edit()->position()); }
+    void setCursorPosition(int position) override { edit()->setSelection(position, position); }
+    QString text(int start, int end) const override { return edit()->text(start, end); }
+    int characterCount() const override { return static_cast<int>(edit()->length()); }
+    QRect characterRect(int offset) const override {
+        const QRect local = edit()->characterRect(offset);
+        return QRect(edit()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return static_cast<int>(edit()->positionAt(edit()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int start, int /*end*/) override { edit()->setSelection(start, start); }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = 0;
+        *end = static_cast<int>(edit()->length());
+        Q_UNUSED(offset);
+        return QString();
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override {
+        const auto [from, to] = boundaries(offset, type);
+        *start = static_cast<int>(from);
+        *end = static_cast<int>(to);
+        return edit()->text(from, to);
+    }
+    // The stretch before is the one at the offset before this stretch's start, the one after
+    // the one at its end, as the platform's text widget finds them.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override {
+        const qsizetype from = boundaries(offset, type).first;
+        return textAtOffset(static_cast<int>(from > 0 ? from - 1 : offset), type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override {
+        return textAtOffset(static_cast<int>(boundaries(offset, type).second), type, start, end);
+    }
+
+    // Editable text
+    void deleteText(int start, int end) override { edit()->replace(start, end, QString()); }
+    void insertText(int offset, const QString& text) override {
+        edit()->replace(offset, offset, text);
+    }
+    void replaceText(int start, int end, const QString& text) override {
+        edit()->replace(start, end, text);
+    }
+
+private:
+    LongTextEdit* edit() const { return static_cast<LongTextEdit*>(widget()); }
+
+    // The stretches a screen reader asks for, as the platform's text widget gives them: a line
+    // on screen from its start to where End would go, a paragraph (or sentence) a line of text
+    // without its break, a word from its start to its end.
+    std::pair<qsizetype, qsizetype> boundaries(int offset,
+                                               QAccessible::TextBoundaryType type) const {
+        const qsizetype n = edit()->length();
+        const qsizetype at = std::clamp(qsizetype{offset}, qsizetype{0}, n);
+        switch (type) {
+            case QAccessible::CharBoundary:
+                return {at, std::min(at + 1, n)};
+            case QAccessible::WordBoundary:
+                return edit()->word_at(at);
+            case QAccessible::LineBoundary: {
+                const int line = edit()->lineAt(at);
+                return {edit()->lineStart(line), edit()->end_of_line(line)};
+            }
+            case QAccessible::NoBoundary:
+                return {0, n};
+            default:
+                return edit()->logical_line_at(at);
+        }
+    }
+};
+
+namespace {
+
+QAccessibleInterface* accessible_for(const QString& /*key*/, QObject* object) {
+    if (auto* edit = qobject_cast<LongTextEdit*>(object)) return new LongTextEditAccessible(edit);
+    return nullptr;
+}
+
+const bool factory_installed = [] {
+    QAccessible::installFactory(accessible_for);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QPoint>
+#include <QString>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMenu;
+class QMimeData;
+
+// An editable plain text of many lines that wraps at its width, for texts of any length.
+//
+// A text widget lays out whole paragraphs, so a line of megabytes costs seconds for each edit.
+// Here the text is one gap buffer of shown characters ("\n" for a line break), and only the
+// visual lines on screen are laid out. Every character is one of a small set, so a line wraps
+// by a linear pass over a table of advances; the starts of the visual lines are found lazily
+// and, after an edit, found again only until they meet the old ones.
+class LongTextEdit : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // The most characters it holds: an entry that would go beyond it is refused.
+    static constexpr qsizetype max_length = 64 * 1024 * 1024;
+
+    explicit LongTextEdit(QWidget* parent = nullptr);
+    ~LongTextEdit() override;
+
+    // The text as bytes of the code page, each line break as CR LF.
+    std::string GetText() const;
+    void SetText(std::string_view text);
+
+    // The text as it shows, each line break as "\n".
+    QString toPlainText() const;
+    QString text(qsizetype from, qsizetype to) const;
+    qsizetype length() const;
+    qsizetype position() const { return position_; }
+    qsizetype anchor() const { return anchor_; }
+    void setSelection(qsizetype anchor, qsizetype position);
+    QString selectedText() const;
+    bool isUndoAvailable() const { return done_ > 0; }
+    bool isRedoAvailable() const { return done_ < steps_.size(); }
+    void clearUndoRedoStacks();
+
+    // The text shown as typed, pasted or dropped, in place of the selection; one undo step.
+    void enter(QStringView typed);
+    void replace(qsizetype from, qsizetype to, QStringView typed);
+
+    // Visual lines: how many there are and where each begins.
+    int lineCount();
+    qsizetype lineStart(int line);
+    int lineAt(qsizetype position);
+    QRect cursorRect();
+    QRect characterRect(qsizetype position);
+    qsizetype positionAt(QPoint point);
+
+    QMenu* createStandardContextMenu();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    void undo();
+    void redo();
+    void cut();
+    void copy() const;
+    void paste();
+    void selectAll();
+
+signals:
+    void textChanged();
+    void cursorPositionChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The text, with a gap at the place of the last edit. Its memory is kept for the next
+    // text, which is often as long: fresh memory costs more than the copy into it.
+    class Buffer {
+    public:
+        qsizetype size() const { return capacity_ - (gap_end_ - gap_); }
+        char16_t at(qsizetype i) const {
+            return chars_.get()[i < gap_ ? i : i + (gap_end_ - gap_)];
+        }
+        QString slice(qsizetype from, qsizetype to) const;
+        // The two runs of characters on either side of the gap.
+        QStringView before() const { return {chars_.get(), gap_}; }
+        QStringView after() const { return {chars_.get() + gap_end_, capacity_ - gap_end_}; }
+        // Makes room for `room` characters to replace [from, to), which stays until close():
+        // memory running out here, or while the pieces are made, leaves the text as it was.
+        void open(qsizetype from, qsizetype to, qsizetype room);
+        // Writes at the gap, into the room that open() left.
+        void write(QStringView piece);
+        // What was written replaces [from, to); or is dropped, and the text is as before.
+        void close() noexcept;
+        void discard() noexcept;
+
+    private:
+        std::unique_ptr<char16_t[]> chars_;
+        qsizetype capacity_ = 0;
+        qsizetype gap_ = 0;
+        qsizetype gap_end_ = 0;
+        qsizetype opened_from_ = 0;
+        qsizetype opened_to_ = 0;
+    };
+
+    // One undo step: at `at`, `removed` gave way to `length` characters; `inserted` holds them
+    // while the step is undone.
+    struct Step {
+        enum Kind { typing, backspace, forward_delete, other } kind;
+        qsizetype at;
+        QString removed;
+        qsizetype length;
+        QString inserted;
+        bool chained;  // undone and redone with the step before it
+    };
+
+    using Pieces = std::function<void(Buffer&)>;
+    enum class Record { step, none };
+
+    void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind);
+    void put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces, Step::Kind kind,
+             Record record);
+    void put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind);
+    bool fits(qsizetype from, qsizetype to, qsizetype added);
+    bool has_break(qsizetype from, qsizetype to) const;
+    void press(QKeyEvent* event);
+    bool move(QKeyEvent* event);
+    void delete_key(bool forward, bool words);
+    void move_to(qsizetype position, bool keep_anchor, bool keep_x = false);
+    void page(bool down, bool select);
+    void insert_mime(const QMimeData* source, qsizetype at);
+    QMimeData* selection_mime() const;
+
+    // Wrapping and layout.
+    void set_width_and_font(bool font_changed);
+    void measure() const;
+    qsizetype next_line_start(qsizetype start) const;
+    std::int32_t width_after(unsigned before, unsigned byte) const;
+    void wrap_until(qsizetype position, int line);
+    void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
+    qsizetype shown_end(int line);
+    qsizetype end_of_line(int line);
+    int lines_until(int line);
+    qsizetype line_end(int line);
+    int visible_lines() const;
+    int line_top(int line) const;
+    void ensure_visible();
+    void scroll_to(int top);
+    qreal cursor_x();
+    qsizetype position_in_line(int line, qreal x);
+
+    // Words and lines of text.
+    qsizetype next_word(qsizetype from) const;
+    qsizetype previous_word(qsizetype from) const;
+    std::pair<qsizetype, qsizetype> word_at(qsizetype position) const;
+    std::pair<qsizetype, qsizetype> logical_line_at(qsizetype position) const;
+
+    void tell_change(qsizetype from, const QString& removed, qsizetype added);
+    void restart_blink();
+
+    friend class LongTextEditAccessible;
+
+    Buffer text_;
+    qsizetype position_ = 0;
+    qsizetype anchor_ = 0;
+
+    std::vector<Step> steps_;
+    std::size_t done_ = 0;
+    bool merging_ = false;
+
+    // Starts of the visual lines found so far; all of them once `wrapped_` is set.
+    std::vector<qsizetype> lines_{0};
+    bool wrapped_ = false;
+    qreal width_ = 0;
+    // For each shown character its byte; for each byte the width it adds after another byte
+    // (or first on a line), and how far its glyph reaches past that.
+    static constexpr std::int32_t unmeasured = INT32_MIN;
+    static constexpr unsigned first_on_line = 256;
+    mutable QString shown_;
+    mutable std::vector<std::uint8_t> byte_of_;
+    mutable std::vector<std::int32_t> widths_;
+    mutable std::vector<std::int32_t> overhangs_;
+    int line_height_ = 1;
+    int top_ = 0;
+    qreal wanted_x_ = -1;
+
+    // Mouse: selecting by characters, words or lines, and dragging the selection.
+    enum class Unit { character, word, line } unit_ = Unit::character;
+    std::pair<qsizetype, qsizetype> unit_anchor_{0, 0};
+    bool selecting_ = false;
+    bool may_drag_ = false;
+    QPoint press_point_;
+    QBasicTimer triple_click_;
+    QPoint double_click_point_;
+    qsizetype drop_position_ = -1;
+
+    QString preedit_;
+    QBasicTimer blink_;
+    bool caret_shown_ = false;
+};

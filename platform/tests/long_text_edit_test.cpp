@@ -1,0 +1,675 @@
+// SPDX-License-Identifier: MIT
+// Drives the long-text view headless with real key and mouse events.
+#include "platform/long_text_edit.h"
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <string>
+
+#include "platform/code_page.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string run(char c, int n) {
+    return std::string(static_cast<std::size_t>(n), c);
+}
+
+std::string all_bytes() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes;
+}
+
+// The visual lines as they show, each without its line break.
+QStringList shown_lines(LongTextEdit& edit) {
+    QStringList lines;
+    const int count = edit.lineCount();
+    for (int i = 0; i < count; ++i) {
+        const qsizetype start = edit.lineStart(i);
+        const qsizetype end = i + 1 < count ? edit.lineStart(i + 1) : edit.length();
+        QString line = edit.text(start, end);
+        if (line.endsWith(u'\n')) line.chop(1);
+        lines << line;
+    }
+    return lines;
+}
+
+// Every visual line start, found by wrapping the whole text afresh at the same width.
+QList<qsizetype> starts(LongTextEdit& edit) {
+    QList<qsizetype> all;
+    for (int i = 0; i < edit.lineCount(); ++i) all << edit.lineStart(i);
+    return all;
+}
+
+QString clipboard_after(const std::function<void()>& action) {
+    QApplication::clipboard()->clear();
+    action();
+    return QApplication::clipboard()->text();
+}
+
+// Closes the next message box and returns its text.
+QString box_during(const std::function<void()>& action) {
+    QString shown;
+    QTimer closer;
+    closer.setInterval(2);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        shown = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    closer.start();
+    action();
+    return shown;
+}
+
+QPoint point_of(LongTextEdit& edit, qsizetype position) {
+    return edit.characterRect(position).center() -
+           QPoint(edit.characterRect(position).width() / 2, 0);
+}
+
+// What a screen reader is told, one line an event.
+QStringList* told = nullptr;
+
+void record_accessible_event(QAccessibleEvent* event) {
+    if (!told) return;
+    switch (event->type()) {
+        case QAccessible::TextInserted: {
+            auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+            *told << QString("insert %1 %2").arg(e->changePosition()).arg(e->textInserted());
+            break;
+        }
+        case QAccessible::TextRemoved: {
+            auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+            *told << QString("remove %1 %2").arg(e->changePosition()).arg(e->textRemoved());
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+            *told << QString("update %1 %2 %3")
+                         .arg(e->changePosition())
+                         .arg(e->textRemoved().size())
+                         .arg(e->textInserted());
+            break;
+        }
+        case QAccessible::TextCaretMoved:
+            *told << QString("caret %1")
+                         .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+            break;
+        case QAccessible::TextSelectionChanged: {
+            auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+            *told << QString("selection %1 %2").arg(e->selectionStart()).arg(e->selectionEnd());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+class LongTextEditTest : public QObject {
+    Q_OBJECT
+
+    QWidget* window = nullptr;
+    LongTextEdit* edit = nullptr;
+    QLineEdit* next = nullptr;
+
+private slots:
+    void init() {
+        window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        edit = new LongTextEdit;
+        edit->setFixedSize(265, 121);
+        next = new QLineEdit;
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        edit->setFocus(Qt::TabFocusReason);
+        QApplication::clipboard()->clear();
+    }
+
+    void cleanup() {
+        delete window;
+        window = nullptr;
+    }
+
+    void text_reads_back_unchanged_data() {
+        QTest::addColumn<std::string>("text");
+        QTest::newRow("every byte") << all_bytes();
+        QTest::newRow("empty") << ""s;
+        QTest::newRow("breaks only") << "\r\n\r\n"s;
+        QTest::newRow("lone CR and LF") << "a\rb\nc\n\rd\r"s;
+        QTest::newRow("one long line") << run('a', 100000);
+        QTest::newRow("every byte, long") << [] {
+            std::string text;
+            while (text.size() < 20000) text += all_bytes();
+            return text;
+        }();
+    }
+    void text_reads_back_unchanged() {
+        QFETCH(std::string, text);
+        edit->SetText(text);
+        QCOMPARE(edit->GetText(), text);
+        // What a copy of all gives pastes back as the same text.
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        const QString copied =
+            clipboard_after([&] { QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier); });
+        QCOMPARE(display_to_bytes(copied), text);
+        edit->SetText("");
+        QApplication::clipboard()->setText(copied);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), text);
+    }
+
+    void shown_text_holds_one_character_a_byte() {
+        edit->SetText("a\r\nb\tc\x80\r");
+        QCOMPARE(edit->toPlainText(), QStringLiteral("a\nb\u2409c\u20ac\u240d"));
+        QCOMPARE(edit->length(), 7);
+    }
+
+    void editing_keys_data() {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<std::string>("expected");
+        QTest::newRow("type at the start") << "bc"s << 0 << "a"
+                                           << "abc"s;
+        QTest::newRow("type in the middle") << "ac"s << 1 << "b"
+                                            << "abc"s;
+        QTest::newRow("type at the end") << "ab"s << 2 << "c"
+                                         << "abc"s;
+        QTest::newRow("backspace") << "abc"s << 2 << "<bs>"
+                                   << "ac"s;
+        QTest::newRow("backspace at the start") << "abc"s << 0 << "<bs>"
+                                                << "abc"s;
+        QTest::newRow("backspace joins lines") << "a\r\nb"s << 2 << "<bs>"
+                                               << "ab"s;
+        QTest::newRow("delete") << "abc"s << 1 << "<del>"
+                                << "ac"s;
+        QTest::newRow("delete at the end") << "abc"s << 3 << "<del>"
+                                           << "abc"s;
+        QTest::newRow("delete joins lines") << "a\r\nb"s << 1 << "<del>"
+                                            << "ab"s;
+        QTest::newRow("enter breaks a line") << "ab"s << 1 << "<enter>"
+                                             << "a\r\nb"s;
+        QTest::newRow("shift+enter too") << "ab"s << 1 << "<shift-enter>"
+                                         << "a\r\nb"s;
+        QTest::newRow("tab moves on") << "ab"s << 1 << "<tab>x"
+                                      << "ab"s;
+        QTest::newRow("ctrl+backspace a word") << "one two"s << 7 << "<ctrl-bs>"
+                                               << "one "s;
+        QTest::newRow("ctrl+delete a word") << "one two"s << 0 << "<ctrl-del>"
+                                            << "two"s;
+    }
+    void editing_keys() {
+        QFETCH(std::string, text);
+        QFETCH(int, caret);
+        QFETCH(QString, keys);
+        QFETCH(std::string, expected);
+        edit->SetText(text);
+        edit->setSelection(caret, caret);
+        for (qsizetype i = 0; i < keys.size();) {
+            if (keys[i] != u'<') {
+                QTest::keyClick(QApplication::focusWidget(), keys[i].toLatin1());
+                ++i;
+                continue;
+            }
+            const qsizetype close = keys.indexOf(u'>', i);
+            const QString key = keys.mid(i + 1, close - i - 1);
+            i = close + 1;
+            if (key == "bs") QTest::keyClick(edit, Qt::Key_Backspace);
+            if (key == "del") QTest::keyClick(edit, Qt::Key_Delete);
+            if (key == "enter") QTest::keyClick(edit, Qt::Key_Return);
+            if (key == "shift-enter") QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+            if (key == "tab") QTest::keyClick(edit, Qt::Key_Tab);
+            if (key == "ctrl-bs") QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier);
+            if (key == "ctrl-del") QTest::keyClick(edit, Qt::Key_Delete, Qt::ControlModifier);
+        }
+        QCOMPARE(edit->GetText(), expected);
+        if (keys.contains("<tab>")) QCOMPARE(QApplication::focusWidget(), next);
+    }
+
+    void typed_text_enters_as_the_code_page_holds_it() {
+        QKeyEvent foreign(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x0101)));
+        QApplication::sendEvent(edit, &foreign);
+        QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier);  // an access letter types nothing
+        QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u20ac"));
+        QApplication::sendEvent(edit, &euro);
+        QCOMPARE(edit->GetText(), "?\x80");
+    }
+
+    // Caret moves, on a text of two lines with words and separators.
+    void moves_data() {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        // "one two.three\nfour  five": positions 0..24, the break at 13.
+        QTest::newRow("left") << 5 << int(Qt::Key_Left) << none << 4 << 4;
+        QTest::newRow("left at the start") << 0 << int(Qt::Key_Left) << none << 0 << 0;
+        QTest::newRow("right over the break") << 13 << int(Qt::Key_Right) << none << 14 << 14;
+        QTest::newRow("shift+right") << 1 << int(Qt::Key_Right) << shift << 1 << 2;
+        QTest::newRow("ctrl+right to the next word") << 0 << int(Qt::Key_Right) << ctrl << 4 << 4;
+        QTest::newRow("ctrl+right stops at a separator")
+            << 4 << int(Qt::Key_Right) << ctrl << 7 << 7;
+        QTest::newRow("ctrl+right past the separator") << 7 << int(Qt::Key_Right) << ctrl << 8 << 8;
+        QTest::newRow("ctrl+right at a line end") << 13 << int(Qt::Key_Right) << ctrl << 14 << 14;
+        QTest::newRow("ctrl+right over spaces") << 14 << int(Qt::Key_Right) << ctrl << 20 << 20;
+        QTest::newRow("ctrl+left to the word start") << 12 << int(Qt::Key_Left) << ctrl << 8 << 8;
+        QTest::newRow("ctrl+left at a line start") << 14 << int(Qt::Key_Left) << ctrl << 13 << 13;
+        QTest::newRow("ctrl+left over spaces") << 20 << int(Qt::Key_Left) << ctrl << 14 << 14;
+        QTest::newRow("ctrl+shift+left") << 3 << int(Qt::Key_Left) << (ctrl | shift) << 3 << 0;
+        QTest::newRow("home") << 18 << int(Qt::Key_Home) << none << 14 << 14;
+        QTest::newRow("end") << 2 << int(Qt::Key_End) << none << 13 << 13;
+        QTest::newRow("shift+end") << 2 << int(Qt::Key_End) << shift << 2 << 13;
+        QTest::newRow("ctrl+home") << 18 << int(Qt::Key_Home) << ctrl << 0 << 0;
+        QTest::newRow("ctrl+end") << 2 << int(Qt::Key_End) << ctrl << 24 << 24;
+        QTest::newRow("ctrl+shift+end") << 2 << int(Qt::Key_End) << (ctrl | shift) << 2 << 24;
+        QTest::newRow("down keeps the column") << 2 << int(Qt::Key_Down) << none << 16 << 16;
+        QTest::newRow("up keeps the column") << 16 << int(Qt::Key_Up) << none << 2 << 2;
+        QTest::newRow("up on the first line") << 2 << int(Qt::Key_Up) << none << 2 << 2;
+        QTest::newRow("page down to the last line")
+            << 2 << int(Qt::Key_PageDown) << none << 16 << 16;
+        QTest::newRow("page up to the first line") << 16 << int(Qt::Key_PageUp) << none << 2 << 2;
+    }
+    void moves() {
+        QFETCH(int, caret);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        // A monospaced font, so that a column is the same place on both lines.
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->SetText("one two.three\r\nfour  five");
+        edit->setSelection(caret, caret);
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit->anchor(), anchor);
+        QCOMPARE(edit->position(), position);
+    }
+
+    void a_move_ends_a_selection_at_its_side() {
+        edit->SetText("abcdef");
+        edit->setSelection(1, 4);
+        QTest::keyClick(edit, Qt::Key_Left);
+        QCOMPARE(edit->position(), 1);
+        edit->setSelection(1, 4);
+        QTest::keyClick(edit, Qt::Key_Right);
+        QCOMPARE(edit->position(), 4);
+        QCOMPARE(edit->anchor(), 4);
+    }
+
+    void a_run_of_typing_is_one_undo_step() {
+        edit->SetText("start ");
+        edit->setSelection(6, 6);
+        QTest::keyClicks(edit, "a few words");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, "more");
+        QCOMPARE(edit->GetText(), "start a few words\r\nmore");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "start a few words\r\n");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "start a few words");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "start ");
+        QCOMPARE(edit->position(), 6);
+        QVERIFY(!edit->isUndoAvailable());  // a set text is no step
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(edit->GetText(), "start a few words");
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "start a few words\r\n");
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "start a few words\r\nmore");
+        QVERIFY(!edit->isRedoAvailable());
+    }
+
+    void a_run_of_deleting_is_one_undo_step() {
+        edit->SetText("abcdef");
+        edit->setSelection(4, 4);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->GetText(), "ab");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "abef");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "abcdef");
+        // Typing after an undo starts a new step.
+        edit->setSelection(6, 6);
+        QTest::keyClicks(edit, "gh");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "abcdef");
+    }
+
+    void typing_over_a_selection() {
+        edit->SetText("one two three");
+        edit->setSelection(4, 7);
+        QTest::keyClicks(edit, "2");
+        QCOMPARE(edit->GetText(), "one 2 three");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "one two three");
+    }
+
+    void cut_and_paste_are_steps_of_their_own() {
+        edit->SetText("one two");
+        edit->setSelection(3, 7);
+        QCOMPARE(clipboard_after([&] { QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier); }),
+                 QStringLiteral(" two"));
+        QCOMPARE(edit->GetText(), "one");
+        edit->setSelection(0, 0);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), " twoone");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "one");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "one two");
+    }
+
+    void a_pasted_text_enters_as_the_code_page_holds_it() {
+        QApplication::clipboard()->setText(QStringLiteral("a\tb\nc\r\nd\u0101\U0001F600\u2028e"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "a\tb\r\nc\r\nd??\r\ne");
+    }
+
+    // A paste beyond what the pane holds is refused with a message; the pane keeps its text.
+    void a_paste_too_long_is_refused() {
+        const std::string original = "keep\r\nthis";
+        edit->SetText(original);
+        edit->setSelection(2, 2);
+        QApplication::clipboard()->setText(QString(LongTextEdit::max_length - 9 + 1, u'z'));
+        const QString shown =
+            box_during([&] { QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); });
+        QApplication::clipboard()->clear();
+        QCOMPARE(shown, QStringLiteral("The text is too long to paste: a pane holds at most "
+                                       "67108864 characters."));
+        QCOMPARE(edit->GetText(), original);
+        QVERIFY(!edit->isUndoAvailable());
+    }
+
+    void a_paste_that_just_fits_is_taken() {
+        edit->SetText("ab");
+        QApplication::clipboard()->setText(QString(LongTextEdit::max_length - 2, u'z'));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QApplication::clipboard()->clear();
+        QCOMPARE(edit->length(), LongTextEdit::max_length);
+        edit->SetText("");
+    }
+
+    // A long line breaks only at the pane's width: at a space if one fits, else anywhere.
+    void wrapping_in_a_monospaced_font() {
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const int columns = static_cast<int>((edit->viewport()->width() - 8) /
+                                             QFontMetricsF(edit->font()).horizontalAdvance(u'x'));
+        QVERIFY(columns > 10);
+        // Long enough to pass over any inner cut a text might be held in.
+        edit->SetText(run('x', 500 * columns + 3));
+        const QStringList lines = shown_lines(*edit);
+        QCOMPARE(lines.size(), 501);
+        for (int i = 0; i < 500; ++i) QCOMPARE(lines[i].size(), columns);
+        QCOMPARE(lines[500].size(), 3);
+
+        // A word that does not fit goes to the next line whole; the space stays behind.
+        const std::string words = run('a', columns - 3) + " " + run('b', 5) + " c";
+        edit->SetText(words);
+        QCOMPARE(shown_lines(*edit),
+                 QStringList({QString(columns - 3, u'a') + u' ', QStringLiteral("bbbbb c")}));
+        // Spaces at the edge hang past it rather than start a line.
+        edit->SetText(run('a', columns) + "   b");
+        QCOMPARE(shown_lines(*edit), QStringList({QString(columns, u'a') + "   ", "b"}));
+        // Breaks end lines; an empty line shows as one.
+        edit->SetText("a\r\n\r\nb\r\n");
+        QCOMPARE(shown_lines(*edit), QStringList({"a", "", "b", ""}));
+        QCOMPARE(edit->GetText(), "a\r\n\r\nb\r\n");
+    }
+
+    void wrapped_lines_fit_the_width_in_the_window_font() {
+        std::string text;
+        for (int i = 0; i < 300; ++i) text += "word" + std::to_string(i % 17) + (i % 5 ? " " : "");
+        edit->SetText(text);
+        const QFontMetricsF metrics(edit->font());
+        const qreal width = edit->viewport()->width() - 8;
+        const QStringList lines = shown_lines(*edit);
+        QVERIFY(lines.size() > 10);
+        for (const QString& line : lines) {
+            QString trimmed = line;
+            while (trimmed.endsWith(u' ')) trimmed.chop(1);
+            QVERIFY2(metrics.horizontalAdvance(trimmed) <= width + 0.5, qPrintable(line));
+        }
+    }
+
+    // After any edit the visual lines are those of the same text wrapped afresh.
+    void edits_rewrap_as_a_fresh_wrap_does_data() {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("keys");
+        std::string words;
+        for (int i = 0; i < 400; ++i)
+            words += run(static_cast<char>('a' + i % 26), 1 + i % 9) + " ";
+        const std::string long_line = run('x', 5000);
+        QTest::newRow("type in a word") << words << 500 << "zzzzzzzzzz";
+        QTest::newRow("space in a long line") << long_line << 2500 << " ";
+        QTest::newRow("break in a long line") << long_line << 2500 << "\n";
+        QTest::newRow("backspace a space") << words << 10 << "\b\b";
+        QTest::newRow("type at the start") << words << 0 << "qqqq";
+        QTest::newRow("type at the end") << words << static_cast<int>(words.size()) << "end";
+        QTest::newRow("delete a break") << "a\r\n"s + long_line << 1 << "\x7f";
+    }
+    void edits_rewrap_as_a_fresh_wrap_does() {
+        QFETCH(std::string, text);
+        QFETCH(int, at);
+        QFETCH(QString, keys);
+        edit->SetText(text);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);  // every line found
+        edit->setSelection(at, at);
+        for (QChar c : keys) {
+            if (c == u'\b') {
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            } else if (c == u'\x7f') {
+                QTest::keyClick(edit, Qt::Key_Delete);
+            } else if (c == u'\n') {
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else {
+                QTest::keyClick(edit, c.toLatin1());
+            }
+        }
+        LongTextEdit fresh;
+        fresh.setFixedSize(edit->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.SetText(edit->GetText());
+        QCOMPARE(starts(*edit), starts(fresh));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        fresh.SetText(text);
+        QCOMPARE(starts(*edit), starts(fresh));
+    }
+
+    void mouse_selects_characters_words_and_lines() {
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->SetText("one two three\r\nfour");
+        QWidget* view = edit->viewport();
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point_of(*edit, 5));
+        QCOMPARE(edit->position(), 5);
+        QCOMPARE(edit->anchor(), 5);
+
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, point_of(*edit, 1));
+        QTest::mouseMove(view, point_of(*edit, 10));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, point_of(*edit, 10));
+        QCOMPARE(edit->selectedText(), QStringLiteral("ne two th"));
+
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, point_of(*edit, 12));
+        QCOMPARE(edit->selectedText(), QStringLiteral("ne two thre"));
+
+        const QPoint in_two = point_of(*edit, 5);
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, in_two);
+        QCOMPARE(edit->selectedText(), QStringLiteral("two"));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, in_two);  // the third click
+        QCOMPARE(edit->selectedText(), QStringLiteral("one two three\n"));
+    }
+
+    void a_click_in_the_selection_without_a_drag_places_the_caret() {
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->SetText("one two three");
+        edit->setSelection(0, 13);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, point_of(*edit, 4));
+        QCOMPARE(edit->anchor(), 4);
+        QCOMPARE(edit->position(), 4);
+    }
+
+    void a_drop_enters_at_the_drop_point() {
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->SetText("one two");
+        QMimeData mime;
+        mime.setText(QStringLiteral("new\u0101 "));
+        const QPoint at = point_of(*edit, 4);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(edit->GetText(), "one new? two");
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->GetText(), "one two");
+    }
+
+    void the_context_menu_offers_the_edits() {
+        edit->SetText("one two");
+        edit->setSelection(0, 3);
+        QMenu* menu = edit->createStandardContextMenu();
+        QStringList shown;
+        QAction* copy = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            shown << action->text().section(u'\t', 0, 0) + (action->isEnabled() ? "" : " (off)");
+            if (action->objectName() == "edit-copy") copy = action;
+        }
+        QCOMPARE(shown, QStringList({"&Undo (off)", "&Redo (off)", "Cu&t", "&Copy", "&Paste (off)",
+                                     "Delete", "Select All"}));
+        QVERIFY(copy);
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one"));
+        delete menu;
+    }
+
+    void input_methods_and_dead_keys_enter_text() {
+        edit->SetText("ab");
+        edit->setSelection(1, 1);
+        QInputMethodEvent compose(QStringLiteral("e"), {});
+        QApplication::sendEvent(edit, &compose);
+        QCOMPARE(edit->GetText(), "ab");  // a text being composed is not yet in the pane
+        QInputMethodEvent done;
+        done.setCommitString(QStringLiteral("\u00e9"));
+        QApplication::sendEvent(edit, &done);
+        QCOMPARE(edit->GetText(),
+                 "a\xe9"
+                 "b");
+        QInputMethodEvent foreign;
+        foreign.setCommitString(QStringLiteral("\u4e2d"));
+        QApplication::sendEvent(edit, &foreign);
+        QCOMPARE(edit->GetText(), "a\xe9?b");
+        QCOMPARE(edit->inputMethodQuery(Qt::ImSurroundingText).toString(),
+                 QStringLiteral("a\u00e9?b"));
+        QCOMPARE(edit->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+    }
+
+    // A screen reader reads the text as it shows, with "\n" for a break and nothing else.
+    void the_accessible_text_is_the_text() {
+        const std::string text = run('a', 9000) + " word\r\nnext line\r\n" + run('b', 5000);
+        edit->SetText(text);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(face);
+        QCOMPARE(int(face->role()), int(QAccessible::EditableText));
+        QVERIFY(face->state().multiLine);
+        QVERIFY(face->state().editable);
+        QAccessibleTextInterface* reader = face->textInterface();
+        QVERIFY(reader);
+        const QString shown = QString(9000, u'a') + " word\nnext line\n" + QString(5000, u'b');
+        QCOMPARE(reader->characterCount(), shown.size());
+        QCOMPARE(reader->text(0, reader->characterCount()), shown);
+        QCOMPARE(face->text(QAccessible::Value), shown);
+
+        edit->setSelection(9001, 9005);
+        QCOMPARE(reader->cursorPosition(), 9005);
+        int start = -1;
+        int end = -1;
+        reader->selection(0, &start, &end);
+        QCOMPARE(start, 9001);
+        QCOMPARE(end, 9005);
+
+        // A line is a line on screen, up to where End goes; a paragraph is a line of text.
+        QCOMPARE(reader->textAtOffset(9012, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("next line"));
+        QCOMPARE(start, 9006);
+        QCOMPARE(end, 9015);
+        QCOMPARE(reader->textAtOffset(9015, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("next line"));
+        const QString first_b_line =
+            reader->textAtOffset(9020, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(first_b_line, QString(end - 9016, u'b'));
+        QCOMPARE(start, 9016);
+        QVERIFY(end > 9016 && end < 9016 + 100);
+        QCOMPARE(reader->textAtOffset(9001, QAccessible::ParagraphBoundary, &start, &end).size(),
+                 9005);
+        QCOMPARE(start, 0);
+        QCOMPARE(reader->textAtOffset(9003, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("word"));
+
+        reader->setCursorPosition(9016);
+        QCOMPARE(edit->position(), 9016);
+        QAccessibleEditableTextInterface* writer = face->editableTextInterface();
+        QVERIFY(writer);
+        writer->insertText(0, QStringLiteral("x\ny"));
+        QCOMPARE(edit->GetText(), "x\r\ny" + text);
+    }
+
+    // Told as the platform's text widget tells it; see the text field table.
+    void the_accessible_text_changes_are_told() {
+        QStringList events;
+        told = &events;
+        QAccessible::installUpdateHandler(record_accessible_event);
+        // As if a screen reader listened: the headless platform has no bridge to one.
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
+        edit->SetText("ab\r\ncd");
+        edit->setSelection(3, 3);
+        QTest::keyClick(edit, Qt::Key_X);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        QApplication::clipboard()->setText(QStringLiteral("p\nq"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QAccessible::installUpdateHandler(nullptr);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        told = nullptr;
+        QCOMPARE(events, QStringList({"update 0 1 ab\ncd", "caret 3", "selection 3 3", "insert 3 x",
+                                      "caret 4", "remove 3 x", "caret 3", "remove 3 c", "caret 2",
+                                      "selection 3 2", "update 2 1 p\nq", "caret 5"}));
+    }
+};
+
+QTEST_MAIN(LongTextEditTest)
+#include "long_text_edit_test.moc"

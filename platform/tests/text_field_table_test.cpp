@@ -1,0 +1,870 @@
+// SPDX-License-Identifier: MIT
+// One table of what a user and a screen reader meet in a text field, run on the pane and on a
+// plain QPlainTextEdit of the same size and font side by side: every row must come out the same
+// on both. The fields are driven with real events only, and read as the user reads them (copy
+// to the clipboard) and as a screen reader does (the accessible text interface).
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <QAccessibleEvent>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTestEventList>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/fonts.h"
+#include "platform/tests/text_field.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+struct Pane {
+    const char* name;
+    const char* family;
+    QSize size;
+};
+// The two panes of the window, as its form lays them out.
+const Pane upper{"upper", "MS Sans Serif", {265, 121}};
+const Pane lower{"lower", "Lucida Console", {265, 113}};
+
+QFont pane_font(const Pane& pane) {
+    QFont font = stand_in_font(QFont(QString::fromLatin1(pane.family)));
+    font.setPixelSize(11);
+    return font;
+}
+
+// A column of the table: a kind of field, and how its starting text gets in.
+struct Column {
+    FieldKind kind;
+    bool by_program;  // the program's own call rather than a paste
+    QString name;
+};
+
+const std::vector<Column>& columns() {
+    static const std::vector<Column> all = [] {
+        std::vector<Column> c;
+        c.push_back({with_defaults(reference_field()), false, QStringLiteral("QPlainTextEdit")});
+        c.push_back({with_defaults(memo_field()), false, QStringLiteral("TMemo")});
+        c.push_back({with_defaults(memo_field()), true, QStringLiteral("TMemo SetText")});
+        return c;
+    }();
+    return all;
+}
+const Column& reference_column() {
+    return columns().front();
+}
+
+// Words of 1 to 12 letters, the same every run; with `lines`, about 60 characters to a line.
+QString words(int length, bool lines) {
+    QString text;
+    text.reserve(length);
+    unsigned seed = 12345;
+    int line = 0;
+    while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        const int word = 1 + static_cast<int>((seed >> 16) % 12);
+        for (int i = 0; i < word; ++i) text += QChar(u'a' + (seed >> (i % 8)) % 26);
+        line += word + 1;
+        if (lines && line > 60) {
+            text += u'\n';
+            line = 0;
+        } else {
+            text += u' ';
+        }
+    }
+    text.truncate(length);
+    return text;
+}
+
+// Long enough for many of the pane's pieces; a plain field slows down past a few hundred KiB
+// on one line.
+constexpr int long_length = 256 * 1024;
+
+struct Sample {
+    const char* name;
+    QString text;
+    bool every_row = true;  // else only the rows that name it
+};
+
+const std::vector<Sample>& samples() {
+    static const std::vector<Sample> all = {
+        {"10 on one line", QStringLiteral("abc de fgh")},
+        {"10 on lines", QStringLiteral("ab\ncd\nefgh")},
+        {"long on one line", words(long_length, false)},
+        {"long on lines", words(long_length, true)},
+        // As much as the pane is made for, on many lines, where a plain field keeps up; for a few
+        // rows only, as a plain field takes some 20 s to read and undo it so often.
+        {"16 MiB on lines", words(16 * 1024 * 1024, true), false},
+    };
+    return all;
+}
+
+enum class Place { start, middle, end };
+int offset_of(Place place, const QString& text) {
+    switch (place) {
+        case Place::start:
+            return 0;
+        case Place::middle:
+            return static_cast<int>(text.size() / 2);
+        case Place::end:
+            return static_cast<int>(text.size());
+    }
+    return 0;
+}
+const char* name_of(Place place) {
+    switch (place) {
+        case Place::start:
+            return "start";
+        case Place::middle:
+            return "middle";
+        case Place::end:
+            return "end";
+    }
+    return "";
+}
+
+QClipboard* clipboard() {
+    return QApplication::clipboard();
+}
+
+// A field in a window of its own, under a label that names it, with a field after it to take
+// the focus.
+class Field {
+public:
+    Field(const Column& column, const Pane& pane) : kind(column.kind) {
+        window = std::make_unique<QWidget>();
+        window->resize(361, 321);
+        auto* label = new QLabel(QStringLiteral("Original text or text to encrypt"), window.get());
+        label->setGeometry(8, 24, 137, 13);
+        widget = kind.make(pane_font(pane));
+        widget->setParent(window.get());
+        widget->setGeometry(8, 40, pane.size.width(), pane.size.height());
+        label->setBuddy(widget);
+        next = new QLineEdit(window.get());
+        next->setGeometry(280, 40, 57, 21);
+        window->show();
+        window->activateWindow();
+        widget->setFocus();
+    }
+
+    bool ready() { return QTest::qWaitForWindowActive(window.get()) && widget->hasFocus(); }
+
+    void enter(const QString& text, bool by_program) {
+        if (by_program) {
+            kind.set_text(widget, text);
+        } else {
+            clipboard()->setText(text);
+            press(Qt::Key_V, Qt::ControlModifier);
+            kind.forget_history(widget);
+        }
+        clipboard()->clear();
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(widget, key, modifiers);
+    }
+
+    // What Ctrl+C puts on the clipboard; empty when nothing is selected.
+    QString copy() {
+        clipboard()->clear();
+        press(Qt::Key_C, Qt::ControlModifier);
+        return clipboard()->text();
+    }
+    QString copy_all() {
+        press(Qt::Key_A, Qt::ControlModifier);
+        return copy();
+    }
+
+    // A point just inside the left edge of the character at an offset.
+    QPoint point(int offset) {
+        const QRect box = kind.character(widget, offset);
+        return {box.left() + 1, box.center().y()};
+    }
+
+    const FieldKind& kind;
+    std::unique_ptr<QWidget> window;
+    QWidget* widget = nullptr;
+    QLineEdit* next = nullptr;
+    int size = 0;      // the length of the text it started with
+    int at = 0;        // the row's place in the text
+    QStringList menu;  // the context menu's actions, as the row found them
+};
+
+// What a row does to a field, once its text is in and the caret is at the row's place.
+struct Act {
+    std::function<void(Field&)> run;
+};
+
+Act keys(const QTestEventList& list) {
+    return {[list](Field& f) {
+        QTestEventList events = list;
+        events.simulate(f.widget);
+    }};
+}
+Act keys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+    QTestEventList list;
+    for (int i = 0; i < times; ++i) list.addKeyClick(key, modifiers);
+    return keys(list);
+}
+Act typed(const QString& text) {
+    QTestEventList list;
+    list.addKeyClicks(text);
+    return keys(list);
+}
+Act then(Act first, Act second) {
+    return {[first, second](Field& f) {
+        first.run(f);
+        second.run(f);
+    }};
+}
+
+Act pasted(const QString& text) {
+    return {[text](Field& f) {
+        clipboard()->setText(text);
+        f.press(Qt::Key_V, Qt::ControlModifier);
+    }};
+}
+
+enum class Clicks { one, two, three };
+// Clicks at `by` characters from the row's place, the offset kept inside the text.
+Act clicked(int by, Clicks clicks) {
+    return {[by, clicks](Field& f) {
+        const QPoint at = f.point(std::clamp(f.at + by, 0, f.size));
+        QWidget* target = mouse_target(f.widget);
+        if (clicks == Clicks::one) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            return;
+        }
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        if (clicks == Clicks::three) QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    }};
+}
+Act dragged(int from, int to) {
+    return {[from, to](Field& f) {
+        const QPoint start = f.point(std::clamp(f.at + from, 0, f.size));
+        const QPoint end = f.point(std::clamp(f.at + to, 0, f.size));
+        QWidget* target = mouse_target(f.widget);
+        QTest::mousePress(target, Qt::LeftButton, {}, start);
+        QTest::mouseMove(target, (start + end) / 2);
+        QTest::mouseMove(target, end);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, end);
+    }};
+}
+
+// An input method's composition: the preedit shown on the way, then the committed text.
+Act composed(const QString& preedit, const QString& commit) {
+    return {[preedit, commit](Field&) {
+        QObject* target = QGuiApplication::focusObject();
+        if (!preedit.isEmpty()) {
+            QInputMethodEvent shown(preedit, {});
+            QApplication::sendEvent(target, &shown);
+        }
+        QInputMethodEvent done;
+        done.setCommitString(commit);
+        QApplication::sendEvent(target, &done);
+    }};
+}
+// A dead key, then the letter: what Qt delivers for a composed character without an input method.
+Act dead_key() {
+    return {[](Field& f) {
+        QTest::sendKeyEvent(QTest::Click, f.widget, Qt::Key_Dead_Acute, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, f.widget, Qt::Key_Eacute, QStringLiteral("\u00e9"),
+                            Qt::NoModifier);
+    }};
+}
+
+QString action_name(const QAction* action) {
+    return action->text().section(u'\t', 0, 0).remove(u'&');
+}
+
+// Opens the context menu at the caret, notes its actions, and clicks the one named.
+Act from_menu(const QString& name) {
+    return {[name](Field& f) {
+        QWidget* target = mouse_target(f.widget);
+        const QPoint at = f.point(f.kind.caret(f.widget).first);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &open);
+        QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            f.menu << QStringLiteral("(no menu)");
+            return;
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            f.menu << action_name(action) + (action->isEnabled() ? "" : " (off)");
+            if (action_name(action) == name) chosen = action;
+        }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        if (menu) menu->close();
+    }};
+}
+
+// A text dragged in from another program and dropped at `by` characters from the place.
+Act dropped(const QString& text, int by) {
+    return {[text, by](Field& f) {
+        const QPoint at = f.point(std::clamp(f.at + by, 0, f.size));
+        QWidget* target = mouse_target(f.widget);
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+    }};
+}
+
+struct Behaviour {
+    const char* name;
+    Act act;
+    bool one_step = false;  // one Ctrl+Z takes it back whole, and redo puts it back
+    // What it puts in at the caret, where that is all it does.
+    const char16_t* inserted = nullptr;
+    bool moves_focus = false;
+};
+
+QTestEventList shifted(std::initializer_list<Qt::Key> list,
+                       Qt::KeyboardModifiers more = Qt::NoModifier) {
+    QTestEventList events;
+    for (Qt::Key key : list) events.addKeyClick(key, Qt::ShiftModifier | more);
+    return events;
+}
+
+const std::vector<Behaviour>& behaviours() {
+    using Qt::Key;
+    const auto ctrl = Qt::ControlModifier;
+    const auto select3 = keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}));
+    static const std::vector<Behaviour> all = {
+        {"typing", typed(QStringLiteral("xy z")), true, u"xy z"},
+        {"backspace", keys(Qt::Key_Backspace, {}, 2)},
+        {"delete", keys(Qt::Key_Delete, {}, 2)},
+        {"enter", then(then(typed("p"), keys(Qt::Key_Return)), typed("q")), false, u"p\nq"},
+        {"tab", keys(Qt::Key_Tab), false, u"", true},
+        {"left", keys(Qt::Key_Left, {}, 2)},
+        {"right", keys(Qt::Key_Right, {}, 2)},
+        {"up", keys(Qt::Key_Up)},
+        {"down", keys(Qt::Key_Down)},
+        {"home", keys(Qt::Key_Home)},
+        {"end", keys(Qt::Key_End)},
+        {"ctrl+home", keys(Qt::Key_Home, ctrl)},
+        {"ctrl+end", keys(Qt::Key_End, ctrl)},
+        {"page up", keys(Qt::Key_PageUp)},
+        {"page down", keys(Qt::Key_PageDown)},
+        {"ctrl+left", keys(Qt::Key_Left, ctrl, 2)},
+        {"ctrl+right", keys(Qt::Key_Right, ctrl, 2)},
+        {"shift+left", keys(shifted({Qt::Key_Left, Qt::Key_Left}))},
+        {"shift+right", select3},
+        {"shift+up", keys(shifted({Qt::Key_Up}))},
+        {"shift+down", keys(shifted({Qt::Key_Down}))},
+        {"shift+ctrl+left", keys(shifted({Qt::Key_Left, Qt::Key_Left}, ctrl))},
+        {"shift+ctrl+right", keys(shifted({Qt::Key_Right, Qt::Key_Right}, ctrl))},
+        {"shift+home", keys(shifted({Qt::Key_Home}))},
+        {"shift+end", keys(shifted({Qt::Key_End}))},
+        {"select all, type", then(keys(Qt::Key_A, ctrl), typed("w")), true},
+        {"select, type", then(select3, typed("w"))},
+        {"select, backspace", then(select3, keys(Qt::Key_Backspace))},
+        {"copy", then(select3, keys(Qt::Key_C, ctrl))},
+        {"cut", then(select3, keys(Qt::Key_X, ctrl)), true},
+        {"paste", pasted(QStringLiteral("pq\nr")), true, u"pq\nr"},
+        {"click", clicked(2, Clicks::one)},
+        {"drag", dragged(-2, 3)},
+        {"double click", clicked(1, Clicks::two)},
+        {"triple click", clicked(1, Clicks::three)},
+        {"drop", dropped(QStringLiteral("dr op"), 1), true},
+        {"input method", composed({}, QStringLiteral("\u00fc")), true, u"\u00fc"},
+        {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true,
+         u"\u00ea"},
+        {"dead key", dead_key(), true, u"\u00e9"},
+        {"menu select all", from_menu(QStringLiteral("Select All"))},
+        {"menu copy", then(select3, from_menu(QStringLiteral("Copy")))},
+        {"menu cut", then(select3, from_menu(QStringLiteral("Cut"))), true},
+        {"menu paste", then(pasted("m"), from_menu(QStringLiteral("Paste")))},
+        {"menu delete", then(select3, from_menu(QStringLiteral("Delete"))), true},
+        {"menu undo", then(typed("uv"), from_menu(QStringLiteral("Undo")))},
+    };
+    return all;
+}
+
+// What a row left, read as the user reads it.
+struct Outcome {
+    QString text, selected, clipboard, undone, redone, redone_y;
+    int position = -1, anchor = -1;
+    bool focused = false;
+    QStringList menu;
+    std::optional<std::string> bytes;  // as the program reads it, where the field can say
+};
+
+Outcome outcome_of(Field& f) {
+    Outcome o;
+    o.focused = f.widget->hasFocus();
+    o.clipboard = clipboard()->text();
+    o.menu = f.menu;
+    std::tie(o.position, o.anchor) = f.kind.caret(f.widget);
+    o.selected = f.copy();
+    o.text = f.copy_all();
+    if (f.kind.bytes) o.bytes = f.kind.bytes(f.widget);
+    f.press(Qt::Key_Z, Qt::ControlModifier);
+    o.undone = f.copy_all();
+    f.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    o.redone = f.copy_all();
+    f.press(Qt::Key_Z, Qt::ControlModifier);
+    f.press(Qt::Key_Y, Qt::ControlModifier);
+    o.redone_y = f.copy_all();
+    return o;
+}
+
+// A long text, shortened to where it first differs from another.
+QString around_difference(const QString& text, const QString& other) {
+    qsizetype at = 0;
+    while (at < text.size() && at < other.size() && text[at] == other[at]) ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 12);
+    QString shown = text.mid(from, 24);
+    shown.replace(u'\n', QStringLiteral("\\n"));
+    shown.replace(QChar::LineSeparator, QStringLiteral("<LS>"));
+    shown.replace(QChar::ParagraphSeparator, QStringLiteral("<PS>"));
+    return QStringLiteral("length %1, at %2: \"%3\"").arg(text.size()).arg(from).arg(shown);
+}
+
+void differ(QStringList& problems, const char* what, const QString& pane,
+            const QString& reference) {
+    if (pane != reference)
+        problems << QStringLiteral("%1: %2, expected %3")
+                        .arg(QLatin1String(what), around_difference(pane, reference),
+                             around_difference(reference, pane));
+}
+void differ(QStringList& problems, const char* what, qsizetype pane, qsizetype reference) {
+    if (pane != reference)
+        problems << QStringLiteral("%1: %2, expected %3")
+                        .arg(QLatin1String(what))
+                        .arg(pane)
+                        .arg(reference);
+}
+
+QStringList differences(const Outcome& pane, const Outcome& reference) {
+    QStringList p;
+    differ(p, "text", pane.text, reference.text);
+    differ(p, "caret", pane.position, reference.position);
+    differ(p, "anchor", pane.anchor, reference.anchor);
+    differ(p, "selected", pane.selected, reference.selected);
+    differ(p, "clipboard", pane.clipboard, reference.clipboard);
+    differ(p, "focus", pane.focused, reference.focused);
+    differ(p, "menu", pane.menu.join(u','), reference.menu.join(u','));
+    differ(p, "after ctrl+z", pane.undone, reference.undone);
+    differ(p, "after ctrl+shift+z", pane.redone, reference.redone);
+    differ(p, "after ctrl+y", pane.redone_y, reference.redone_y);
+    return p;
+}
+
+// Rows that today's pane gets wrong: the faults the redesign removes. Each is a pattern over
+// the row's tag; a marked row that passes shows up as XPASS, and its mark must go.
+struct KnownFault {
+    const char* rows;
+    const char* reason;
+};
+// None today: the pane's seams, which these rows caught, are gone.
+const std::vector<KnownFault> known_faults = {};
+
+const char* known_fault(const QString& tag) {
+    const QString row = QString::fromLatin1(QTest::currentTestFunction()) + u':' + tag;
+    for (const KnownFault& fault : known_faults) {
+        if (QRegularExpression(QString::fromLatin1(fault.rows)).match(row).hasMatch())
+            return fault.reason;
+    }
+    return nullptr;
+}
+
+void check(const QString& tag, const QStringList& problems) {
+    if (const char* reason = known_fault(tag)) QEXPECT_FAIL("", reason, Continue);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n   "))));
+}
+
+QString row_key(const QString& tag) {
+    return tag.section(u'|', 0, -2);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Act)
+Q_DECLARE_METATYPE(Place)
+
+namespace {
+
+// The screen reader's side: the accessible events a field sends while a row acts.
+struct Recorder {
+    static inline QObject* watched = nullptr;
+    static inline QStringList events;
+
+    static void record(QAccessibleEvent* event) {
+        if (!watched || event->object() != watched) return;
+        switch (event->type()) {
+            case QAccessible::TextInserted: {
+                const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+                events << QStringLiteral("insert %1 \"%2\"")
+                              .arg(e->changePosition())
+                              .arg(e->textInserted());
+                break;
+            }
+            case QAccessible::TextRemoved: {
+                const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+                events << QStringLiteral("remove %1 %2")
+                              .arg(e->changePosition())
+                              .arg(e->textRemoved().size());
+                break;
+            }
+            case QAccessible::TextUpdated: {
+                const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+                events << QStringLiteral("update %1 %2 \"%3\"")
+                              .arg(e->changePosition())
+                              .arg(e->textRemoved().size())
+                              .arg(e->textInserted());
+                break;
+            }
+            case QAccessible::TextCaretMoved:
+                events
+                    << QStringLiteral("caret %1")
+                           .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+                break;
+            case QAccessible::TextSelectionChanged: {
+                const auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+                events << QStringLiteral("selection %1 %2")
+                              .arg(e->selectionStart())
+                              .arg(e->selectionEnd());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+// What a screen reader learns of a field after a row.
+struct Heard {
+    QString name, text, value;
+    int role = 0, count = -1, cursor = -1;
+    bool multi_line = false, editable = false;
+    QStringList selections, lines, events;
+};
+
+// Offsets worth asking about: the ends, the row's place and its neighbours, the middle.
+QList<int> offsets_to_ask(int at, int count) {
+    QList<int> offsets;
+    for (const int o : {0, 1, at - 1, at, at + 1, count / 2, count - 1, count})
+        if (o >= 0 && o <= count && !offsets.contains(o)) offsets << o;
+    return offsets;
+}
+
+Heard heard_by_screen_reader(Field& f, const Act& act) {
+    Heard h;
+    Recorder::events.clear();
+    Recorder::watched = f.widget;
+    act.run(f);
+    Recorder::watched = nullptr;
+    h.events = Recorder::events;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(f.widget);
+    QAccessibleTextInterface* text = face ? face->textInterface() : nullptr;
+    if (!text) return h;
+    h.name = face->text(QAccessible::Name);
+    h.value = face->text(QAccessible::Value);
+    h.role = face->role();
+    h.multi_line = face->state().multiLine;
+    h.editable = face->state().editable;
+    h.count = text->characterCount();
+    h.text = text->text(0, h.count);
+    h.cursor = text->cursorPosition();
+    for (int i = 0; i < text->selectionCount(); ++i) {
+        int start = 0, end = 0;
+        text->selection(i, &start, &end);
+        h.selections << QStringLiteral("%1-%2").arg(start).arg(end);
+    }
+    for (const int o : offsets_to_ask(f.kind.caret(f.widget).first, h.count)) {
+        int start = -1, end = -1;
+        const QString line = text->textAtOffset(o, QAccessible::LineBoundary, &start, &end);
+        h.lines << QStringLiteral("%1: %2-%3 \"%4\"").arg(o).arg(start).arg(end).arg(line);
+    }
+    return h;
+}
+
+bool has_separators(const QString& text) {
+    return text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
+}
+
+QStringList differences(const Heard& pane, Heard reference) {
+    // Qt's own field sends a line break in its text events as a paragraph separator; taken
+    // here as the "\n" it reads as everywhere else.
+    for (QString& event : reference.events) event.replace(QChar::ParagraphSeparator, u'\n');
+    QStringList p;
+    differ(p, "name", pane.name, reference.name);
+    differ(p, "role", pane.role, reference.role);
+    differ(p, "multi-line", pane.multi_line, reference.multi_line);
+    differ(p, "editable", pane.editable, reference.editable);
+    differ(p, "accessible text", pane.text, reference.text);
+    differ(p, "value", pane.value, reference.value);
+    differ(p, "character count", pane.count, reference.count);
+    differ(p, "cursor position", pane.cursor, reference.cursor);
+    differ(p, "selections", pane.selections.join(u','), reference.selections.join(u','));
+    differ(p, "lines", pane.lines.join(QStringLiteral(", ")),
+           reference.lines.join(QStringLiteral(", ")));
+    differ(p, "events", pane.events.join(QStringLiteral(", ")),
+           reference.events.join(QStringLiteral(", ")));
+    return p;
+}
+
+// The lines on screen, and the text they show, read as the user reads it.
+struct Shown {
+    QStringList lines;
+    QString text;
+};
+
+Shown shown_on_screen(Field& f, const Act& act) {
+    act.run(f);
+    return {f.kind.visual_lines(f.widget), f.copy_all()};
+}
+
+QStringList differences(const Shown& pane, const Shown& reference) {
+    QStringList p;
+    differ(p, "text", pane.text, reference.text);
+    qsizetype i = 0;
+    while (i < pane.lines.size() && i < reference.lines.size() &&
+           pane.lines[i] == reference.lines[i])
+        ++i;
+    if (i < pane.lines.size() || i < reference.lines.size())
+        p << QStringLiteral("visual line %1 of %2: \"%3\", expected \"%4\" of %5")
+                 .arg(i)
+                 .arg(pane.lines.size())
+                 .arg(pane.lines.value(i), reference.lines.value(i))
+                 .arg(reference.lines.size());
+    return p;
+}
+
+// A line broken where the pane is full: at a space, unless the line holds none.
+QStringList bad_breaks(const Shown& shown, bool monospaced_without_spaces) {
+    QStringList p;
+    qsizetype width = -1;
+    for (qsizetype i = 0; i + 1 < shown.lines.size(); ++i) {
+        const QString& line = shown.lines[i];
+        if (line.endsWith(u'\n')) {
+            width = -1;
+            continue;
+        }
+        if (!line.endsWith(u' ') && line.contains(u' '))
+            p << QStringLiteral("visual line %1 breaks inside a word: \"%2\"").arg(i).arg(line);
+        if (monospaced_without_spaces) {
+            if (width >= 0 && line.size() != width)
+                p << QStringLiteral("visual line %1 is %2 long, the one before %3")
+                         .arg(i)
+                         .arg(line.size())
+                         .arg(width);
+            width = line.size();
+        }
+    }
+    if (shown.lines.join(QString()) != shown.text)
+        p << QStringLiteral("the lines do not make up the text");
+    return p;
+}
+
+}  // namespace
+
+class TextFieldTable : public QObject {
+    Q_OBJECT
+
+    // Runs a row on a fresh field of a column: the text goes in, the caret to the row's place,
+    // and `read` makes the row's act and reads what it left.
+    template <class Reading>
+    static Reading run(const Column& column, const Pane& pane, const QString& text, Place place,
+                       const Act& act, Reading (*read)(Field&, const Act&)) {
+        Field f(column, pane);
+        if (!f.ready()) {
+            QTest::qFail("the field's window did not become active", __FILE__, __LINE__);
+            return {};
+        }
+        f.enter(text, column.by_program);
+        f.size = static_cast<int>(text.size());
+        f.at = offset_of(place, text);
+        f.kind.place(f.widget, f.at);
+        return read(f, act);
+    }
+
+    // The row on the column, and its differences from the same row on the plain field.
+    template <class Reading>
+    static std::pair<Reading, QStringList> run_beside_reference(
+        int column, std::function<Reading(const Column&)> row) {
+        // Only the last: the rows of the pane's columns follow the plain field's row.
+        static std::pair<QString, Reading> reference;
+        const QString key = row_key(QString::fromLatin1(QTest::currentDataTag()));
+        Reading got = row(columns()[static_cast<std::size_t>(column)]);
+        if (column == 0) {
+            reference = {key, got};
+            return {got, {}};
+        }
+        if (reference.first != key) reference = {key, row(reference_column())};
+        return {got, differences(got, reference.second)};
+    }
+
+private slots:
+    void initTestCase() {
+        // Widgets tell of changes only while a screen reader listens, and only the platform
+        // can say one does: Qt's own tests switch it on the same way.
+        QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+        QVERIFY(platform && platform->accessibility());
+        platform->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
+        QAccessible::installUpdateHandler(Recorder::record);
+    }
+
+    void editing_data() {
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<int>("column");
+        for (std::size_t s = 0; s < samples().size(); ++s)
+            for (const Place place : {Place::start, Place::middle, Place::end})
+                for (std::size_t b = 0; b < behaviours().size(); ++b)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        if (samples()[s].every_row ||
+                            (place == Place::middle && behaviours()[b].name == "typing"sv))
+                            QTest::addRow("%s|%s|%s|%s", behaviours()[b].name, samples()[s].name,
+                                          name_of(place), qPrintable(columns()[c].name))
+                                << int(s) << place << int(b) << int(c);
+    }
+    void editing() {
+        QFETCH(int, sample);
+        QFETCH(Place, place);
+        QFETCH(int, behaviour);
+        QFETCH(int, column);
+        const Sample& s = samples()[static_cast<std::size_t>(sample)];
+        const Behaviour& b = behaviours()[static_cast<std::size_t>(behaviour)];
+        auto [got, problems] = run_beside_reference<Outcome>(column, [&](const Column& c) {
+            return run<Outcome>(c, upper, s.text, place, b.act, [](Field& f, const Act& act) {
+                act.run(f);
+                return outcome_of(f);
+            });
+        });
+        if (b.inserted) {
+            const int at = offset_of(place, s.text);
+            differ(problems, "text put in", got.text,
+                   s.text.left(at) + QString::fromUtf16(b.inserted) + s.text.mid(at));
+        }
+        differ(problems, "focus kept", got.focused, !b.moves_focus);
+        // The program reads each line break as CR LF; these texts hold no other byte that
+        // Windows-1252 writes otherwise than Latin-1.
+        if (got.bytes)
+            differ(problems, "bytes", QString::fromLatin1(*got.bytes),
+                   QString(got.text).replace(u'\n', QStringLiteral("\r\n")));
+        if (b.one_step) {
+            differ(problems, "one ctrl+z", got.undone, s.text);
+            differ(problems, "redone", got.redone, got.text);
+            differ(problems, "redone by ctrl+y", got.redone_y, got.text);
+        }
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+
+    // A screen reader hears the text the user sees, a line break as "\n", at the offsets the
+    // user sees, and is told of every change.
+    void screen_reader_data() {
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<int>("column");
+        const std::vector<std::pair<const char*, Act>> acts = {
+            {"placed", Act{[](Field&) {}}},
+            {"typing", typed(QStringLiteral("xy z"))},
+            {"enter", keys(Qt::Key_Return)},
+            {"backspace", keys(Qt::Key_Backspace)},
+            {"delete", keys(Qt::Key_Delete)},
+            {"shift+right", keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}))},
+            {"shift+left", keys(shifted({Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}))},
+            {"paste", pasted(QStringLiteral("pq\nr"))},
+        };
+        for (std::size_t s = 0; s < samples().size(); ++s)
+            for (const Place place : {Place::start, Place::middle, Place::end})
+                for (const auto& [name, act] : acts)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        if (samples()[s].every_row || (place != Place::start && name == "typing"sv))
+                            QTest::addRow("%s|%s|%s|%s", name, samples()[s].name, name_of(place),
+                                          qPrintable(columns()[c].name))
+                                << int(s) << place << act << int(c);
+    }
+    void screen_reader() {
+        QFETCH(int, sample);
+        QFETCH(Place, place);
+        QFETCH(Act, act);
+        QFETCH(int, column);
+        const Sample& s = samples()[static_cast<std::size_t>(sample)];
+        auto [got, problems] = run_beside_reference<Heard>(column, [&](const Column& c) {
+            return run<Heard>(c, upper, s.text, place, act, heard_by_screen_reader);
+        });
+        differ(problems, "name", got.name, QStringLiteral("Original text or text to encrypt"));
+        differ(problems, "role", got.role, QAccessible::EditableText);
+        differ(problems, "character count", got.count, got.text.size());
+        differ(problems, "value beside text", got.value, got.text);
+        // Qt's own field says a line break in its events as a paragraph separator (see
+        // differences()); a pane must say "\n" there too.
+        const QString events = column == 0 ? QString() : got.events.join(QString());
+        if (has_separators(got.text) || has_separators(events))
+            problems << QStringLiteral("a line or paragraph separator is heard");
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+
+    // A long line breaks on screen only where the pane is full: at a space, else anywhere; in
+    // the lower pane's monospaced font its lines are then all equally long but the last.
+    void wrapping_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("monospaced_without_spaces");
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<int>("column");
+        QString letters;
+        for (int i = 0; i < 20000; ++i) letters += QChar(u'a' + i % 26);
+        const QString long_word = words(9000, false) + QString(400, u'w') + words(9000, false);
+        const std::vector<std::pair<const char*, Act>> acts = {
+            {"as put in", Act{[](Field&) {}}},
+            {"typed into", then(keys(Qt::Key_Home, Qt::ControlModifier),
+                                then(keys(Qt::Key_Down, {}, 30), typed(QStringLiteral("abcd"))))},
+        };
+        for (const Pane* pane : {&upper, &lower})
+            for (const auto& [act_name, act] : acts) {
+                const std::vector<std::tuple<const char*, QString, bool>> texts = {
+                    {"short, no spaces", letters.left(1500), pane == &lower},
+                    {"short words", words(1500, false), false},
+                    {"long, no spaces", letters, pane == &lower},
+                    {"long words", samples()[2].text, false},
+                    {"long lines of words", samples()[3].text, false},
+                    {"long, a long word", long_word, false},
+                };
+                for (const auto& [name, text, mono] : texts)
+                    for (std::size_t c = 0; c < columns().size(); ++c)
+                        QTest::addRow("%s|%s|%s|%s", name, act_name, pane->name,
+                                      qPrintable(columns()[c].name))
+                            << text << mono << act << int(c);
+            }
+    }
+    void wrapping() {
+        QFETCH(QString, text);
+        QFETCH(bool, monospaced_without_spaces);
+        QFETCH(Act, act);
+        QFETCH(int, column);
+        const Pane& pane = QByteArray(QTest::currentDataTag()).contains("|lower|") ? lower : upper;
+        auto [got, problems] = run_beside_reference<Shown>(column, [&](const Column& c) {
+            return run<Shown>(c, pane, text, Place::start, act, shown_on_screen);
+        });
+        problems += bad_breaks(got, monospaced_without_spaces);
+        check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+};
+
+QTEST_MAIN(TextFieldTable)
+#include "text_field_table_test.moc"
