@@ -44,7 +44,8 @@ QFont pane_font(const Pane& pane) {
     return font;
 }
 
-// A column of the table: a kind of field, and how its starting text gets in.
+// A column of the table: a kind of field, and how its starting text gets in. The first is the
+// plain field every other column must match; a new kind of pane is one more entry here.
 struct Column {
     FieldKind kind;
     bool by_program;  // the program's own call rather than a paste
