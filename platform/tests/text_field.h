@@ -21,7 +21,6 @@
 #include "platform/memo.h"
 
 struct FieldKind {
-    QString name;
     // An empty field in the given font, set up as a pane: wrapped at its width, Tab moves on.
     std::function<QWidget*(const QFont&)> make;
     // A text put in by the program rather than the user, with no edit history. Empty: the
@@ -72,11 +71,9 @@ struct Blocks {
     }
 };
 
-inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit*()> make,
-                                      Blocks blocks) {
+inline FieldKind plain_text_edit_kind(std::function<QPlainTextEdit*()> make, Blocks blocks) {
     const auto edit = [](QWidget* w) { return static_cast<QPlainTextEdit*>(w); };
     FieldKind kind;
-    kind.name = std::move(name);
     kind.make = [make](const QFont& font) {
         QPlainTextEdit* e = make();
         e->setFont(font);
@@ -125,7 +122,6 @@ inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit
 // A plain Qt field of the same size and font, set up as the panes are: what a pane must match.
 inline FieldKind reference_field() {
     return text_field_detail::plain_text_edit_kind(
-        QStringLiteral("QPlainTextEdit"),
         [] {
             auto* e = new QPlainTextEdit;
             e->setTabChangesFocus(true);
@@ -140,8 +136,8 @@ inline FieldKind reference_field() {
 
 // Today's pane: its blocks are pieces of about 4 KiB.
 inline FieldKind memo_field() {
-    FieldKind kind = text_field_detail::plain_text_edit_kind(
-        QStringLiteral("TMemo"), [] { return new TMemo; }, {.blocks_are_lines = false});
+    FieldKind kind = text_field_detail::plain_text_edit_kind([] { return new TMemo; },
+                                                             {.blocks_are_lines = false});
     kind.set_text = [](QWidget* w, const QString& text) {
         static_cast<TMemo*>(w)->SetText(display_to_bytes(text));
     };

@@ -167,7 +167,7 @@ public:
         } else {
             clipboard()->setText(text);
             press(Qt::Key_V, Qt::ControlModifier);
-            kind.forget_history(widget);
+            if (kind.forget_history) kind.forget_history(widget);
         }
         clipboard()->clear();
     }
