@@ -23,7 +23,6 @@
 #include "platform/memo.h"
 
 struct FieldKind {
-    QString name;
     // An empty field in the given font, set up as a pane: wrapped at its width, Tab moves on.
     std::function<QWidget*(const QFont&)> make;
     // A text put in by the program rather than the user, with no edit history. Empty: the
@@ -57,10 +56,9 @@ inline QAccessibleTextInterface* accessible_text(QWidget* field) {
 namespace text_field_detail {
 
 // In a plain QPlainTextEdit each block is a line, and a document position an offset.
-inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit*()> make) {
+inline FieldKind plain_text_edit_kind(std::function<QPlainTextEdit*()> make) {
     const auto edit = [](QWidget* w) { return static_cast<QPlainTextEdit*>(w); };
     FieldKind kind;
-    kind.name = std::move(name);
     kind.make = [make](const QFont& font) {
         QPlainTextEdit* e = make();
         e->setFont(font);
@@ -104,7 +102,7 @@ inline FieldKind plain_text_edit_kind(QString name, std::function<QPlainTextEdit
 
 // A plain Qt field of the same size and font, set up as the panes are: what a pane must match.
 inline FieldKind reference_field() {
-    return text_field_detail::plain_text_edit_kind(QStringLiteral("QPlainTextEdit"), [] {
+    return text_field_detail::plain_text_edit_kind([] {
         auto* e = new QPlainTextEdit;
         e->setTabChangesFocus(true);
         e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -116,10 +114,9 @@ inline FieldKind reference_field() {
 }
 
 // A view of our own over a long text: the pane, or the view alone.
-inline FieldKind long_text_field(QString name, std::function<LongTextEdit*()> make) {
+inline FieldKind long_text_field(std::function<LongTextEdit*()> make) {
     const auto view = [](QWidget* w) { return static_cast<LongTextEdit*>(w); };
     FieldKind kind;
-    kind.name = std::move(name);
     kind.make = [make](const QFont& font) {
         LongTextEdit* v = make();
         v->setFont(font);
@@ -146,7 +143,7 @@ inline FieldKind long_text_field(QString name, std::function<LongTextEdit*()> ma
 
 // The pane.
 inline FieldKind memo_field() {
-    return long_text_field(QStringLiteral("TMemo"), [] { return new TMemo; });
+    return long_text_field([] { return new TMemo; });
 }
 
 // What a kind leaves empty is read as a screen reader reads it.

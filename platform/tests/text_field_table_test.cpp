@@ -45,7 +45,8 @@ QFont pane_font(const Pane& pane) {
     return font;
 }
 
-// A column of the table: a kind of field, and how its starting text gets in.
+// A column of the table: a kind of field, and how its starting text gets in. The first is the
+// plain field every other column must match; a new kind of pane is one more entry here.
 struct Column {
     FieldKind kind;
     bool by_program;  // the program's own call rather than a paste
@@ -167,7 +168,7 @@ public:
         } else {
             clipboard()->setText(text);
             press(Qt::Key_V, Qt::ControlModifier);
-            kind.forget_history(widget);
+            if (kind.forget_history) kind.forget_history(widget);
         }
         clipboard()->clear();
     }
@@ -393,7 +394,7 @@ const std::vector<Behaviour>& behaviours() {
         {"menu select all", from_menu(QStringLiteral("Select All"))},
         {"menu copy", then(select3, from_menu(QStringLiteral("Copy")))},
         {"menu cut", then(select3, from_menu(QStringLiteral("Cut"))), true},
-        {"menu paste", then(pasted("m"), from_menu(QStringLiteral("Paste")))},
+        {"menu paste", then(pasted("m"), from_menu(QStringLiteral("Paste"))), false, u"mm"},
         {"menu delete", then(select3, from_menu(QStringLiteral("Delete"))), true},
         {"menu undo", then(typed("uv"), from_menu(QStringLiteral("Undo")))},
     };
@@ -435,6 +436,8 @@ QString around_difference(const QString& text, const QString& other) {
     const qsizetype from = std::max<qsizetype>(0, at - 12);
     QString shown = text.mid(from, 24);
     shown.replace(u'\n', QStringLiteral("\\n"));
+    shown.replace(u'\r', QStringLiteral("\\r"));
+    shown.replace(u'\t', QStringLiteral("\\t"));
     shown.replace(QChar::LineSeparator, QStringLiteral("<LS>"));
     shown.replace(QChar::ParagraphSeparator, QStringLiteral("<PS>"));
     return QStringLiteral("length %1, at %2: \"%3\"").arg(text.size()).arg(from).arg(shown);
@@ -760,6 +763,12 @@ private slots:
                    s.text.left(at) + QString::fromUtf16(b.inserted) + s.text.mid(at));
         }
         differ(problems, "focus kept", got.focused, !b.moves_focus);
+        if (!got.menu.isEmpty()) {
+            QStringList names = got.menu;
+            names.replaceInStrings(QStringLiteral(" (off)"), QString());
+            differ(problems, "menu", names.join(u','),
+                   QStringLiteral("Undo,Redo,Cut,Copy,Paste,Delete,Select All"));
+        }
         // The program reads each line break as CR LF; these texts hold no other byte that
         // Windows-1252 writes otherwise than Latin-1.
         if (got.bytes)
