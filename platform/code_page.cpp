@@ -191,3 +191,9 @@ QString normalise_entry(QStringView text, char16_t shown_break) {
     if (!composable) return shown_entry(text, shown_break);
     return shown_entry(text.toString().normalized(QString::NormalizationForm_C), shown_break);
 }
+
+bool entry_splits_between(QChar before, QChar after) {
+    // Every character that composes with the one before it lies above U+02FF.
+    return before != u'\r' && before != tables().shown['\r'] && !before.isHighSurrogate() &&
+           after.unicode() < 0x300;
+}

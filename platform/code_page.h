@@ -33,3 +33,8 @@ void append_display_bytes(std::string& bytes, QStringView text);
 // (Unicode NFC), then the characters of the bytes it stands for, each line break as
 // shown_break.
 QString normalise_entry(QStringView text, char16_t shown_break = u'\n');
+
+// Whether normalise_entry of a text cut between these two characters gives what it gives of the
+// whole: not inside a CR LF, the stand-ins of one or a surrogate pair, nor before a character
+// that may compose with the one before it.
+bool entry_splits_between(QChar before, QChar after);

@@ -250,9 +250,7 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
     qsizetype length = 0;
     for (qsizetype at = 0; at < typed.size();) {
         qsizetype end = std::min(typed.size(), at + piece);
-        // No piece ends inside a CR LF or a surrogate pair.
-        if (end < typed.size() && (typed[end - 1] == u'\r' || typed[end - 1].isHighSurrogate()))
-            ++end;
+        while (end < typed.size() && !entry_splits_between(typed[end - 1], typed[end])) ++end;
         shown.push_back(normalise_entry(typed.sliced(at, end - at)));
         length += shown.back().size();
         at = end;

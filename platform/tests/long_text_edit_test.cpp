@@ -395,6 +395,33 @@ private slots:
         QCOMPARE(edit->GetText(), "a\tb\r\nc\r\nd??\r\ne");
     }
 
+    // A long paste is mapped piece by piece: an accent, a CR LF or the stand-ins of one that
+    // fall either side of where a piece ends still become what they are together.
+    void a_long_paste_maps_as_one_text_data() {
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("accent") << QStringLiteral("e\u0301!") << QStringLiteral("\u00E9!")
+                                << QByteArray("\xE9!");
+        QTest::newRow("CR LF") << QStringLiteral("\r\n!") << QStringLiteral("\n!")
+                               << QByteArray("\r\n!");
+        QTest::newRow("stand-ins")
+            << QStringLiteral("\u240D\u240A!") << QStringLiteral("\n!") << QByteArray("\r\n!");
+    }
+    void a_long_paste_maps_as_one_text() {
+        QFETCH(QString, tail);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, bytes);
+        // The pieces are 16 KiB; a long run before the tail puts one end at any place in it.
+        for (int before : {16382, 16383, 16384}) {
+            QApplication::clipboard()->setText(QString(before, u'a') + tail);
+            edit->SetText("");
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->toPlainText(), QString(before, u'a') + shown);
+            QCOMPARE(QByteArray::fromStdString(edit->GetText()), QByteArray(before, 'a') + bytes);
+        }
+    }
+
     // A paste beyond what the pane holds is refused with a message; the pane keeps its text.
     void a_paste_too_long_is_refused() {
         const std::string original = "keep\r\nthis";
