@@ -693,6 +693,18 @@ class AtSpiDesktopTest(DesktopTest):
 
     # Debian's Python holds the AT-SPI bindings, whichever Python runs the tests.
     PROBE_PYTHON = "/usr/bin/python3"
+    # The start of a probe: walk(node) yields what lies below a node; the lines after it run
+    # once for the program's own application node, as app.
+    EACH_NODE = r"""import pyatspi
+def walk(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "velantrix":
+        pass
+"""
 
     def start_accessibility_bus(self):
         desktop = self.desktop
@@ -723,15 +735,7 @@ class AtSpiDesktopTest(DesktopTest):
 class AccessibilityTest(AtSpiDesktopTest):
     """What a screen reader learns of the window."""
 
-    PROBE = r"""
-import pyatspi
-def walk(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from walk(child)
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == "velantrix":
+    PROBE = AtSpiDesktopTest.EACH_NODE + r"""
         for node in walk(app):
             if node.getRoleName() == "push button":
                 action = node.queryAction()
@@ -760,15 +764,7 @@ class OutOfMemoryTest(AtSpiDesktopTest):
 
     MiB = 1024 * 1024
     # The texts of the program's alert boxes, as a screen reader reads them.
-    BOX_PROBE = r"""
-import pyatspi
-def walk(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from walk(child)
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == "velantrix":
+    BOX_PROBE = AtSpiDesktopTest.EACH_NODE + r"""
         for window in app:
             if window is not None and window.getRoleName() == "alert":
                 for node in walk(window):
