@@ -161,17 +161,7 @@ public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override {
-        struct Delivery {
-            Toolkit* toolkit;
-            QObject* receiver;
-            QEvent* event;
-            bool handled;
-        } delivery{this, receiver, event, false};
-        // One pointer: small enough that the handler is made without allocating.
-        Application->CallHandler([d = &delivery] {
-            d->handled = d->toolkit->QApplication::notify(d->receiver, d->event);
-        });
-        return delivery.handled;
+        return Guarded(false, [&] { return QApplication::notify(receiver, event); });
     }
 };
 
@@ -235,11 +225,7 @@ void TApplication::ShowException(const Exception& error) {
 }
 
 void TApplication::CallHandler(const std::function<void()>& handler) noexcept {
-    try {
-        handler();
-    } catch (...) {
-        ReportCurrentError();
-    }
+    Guarded(handler);
 }
 
 void TApplication::ReportCurrentError() noexcept {
