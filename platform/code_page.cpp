@@ -35,6 +35,9 @@ struct Tables {
     // For each UTF-16 code unit its byte, "?" where the code page has none, or
     // line_break_or_surrogate.
     std::array<std::uint16_t, 65536> byte{};
+    // For each code unit what it shows as once entered, or 0 where that depends on its
+    // neighbours: a line break, a surrogate, the stand-in of a CR.
+    std::array<char16_t, 65536> entry{};
 
     Tables() {
         byte.fill(unmapped);
@@ -56,6 +59,8 @@ struct Tables {
         for (char16_t c : {u'\n', u'\r', char16_t{0x2028}, char16_t{0x2029}})
             byte[c] = line_break_or_surrogate;
         for (unsigned c = 0xD800; c < 0xDC00; ++c) byte[c] = line_break_or_surrogate;
+        for (unsigned c = 0; c < 65536; ++c)
+            entry[c] = byte[c] == line_break_or_surrogate || byte[c] == '\r' ? 0 : shown[byte[c]];
     }
 };
 
@@ -143,53 +148,85 @@ std::string display_to_bytes(QStringView text) {
     return bytes;
 }
 
+bool needs_composing(QStringView text) {
+    // Below U+0300 every text is composed already, and long pastes are mostly such. No early
+    // exit: the loop is then one vector pass.
+    char16_t highest = 0;
+    for (const QChar c : text) highest = std::max(highest, c.unicode());
+    return highest >= 0x300;
+}
+
+// What display_to_bytes and then bytes_to_display make of a text, in one pass: a paste can be
+// long.
 namespace {
 
-// What display_to_bytes and then bytes_to_display make of a text, in one pass and one string:
-// a paste can be long.
-QString shown_entry(QStringView text, char16_t shown_break) {
-    const Tables& t = tables();
-    const char16_t* in = text.utf16();
-    const std::size_t n = static_cast<std::size_t>(text.size());
-    QString shown(text.size(), Qt::Uninitialized);  // no character becomes two
-    char16_t* out = reinterpret_cast<char16_t*>(shown.data());
-    std::size_t written = 0;
-    // A CR that came in as a stand-in and is still alone: a stand-in for LF after it makes the
-    // pair, which shows as a break like any other.
-    bool lone_cr = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t c = in[i];
-        const std::uint16_t b = t.byte[c];
-        if (b == line_break_or_surrogate) {
-            if (QChar::isHighSurrogate(c)) {
-                out[written++] = unmapped;  // one character outside the plane
-                if (i + 1 < n && QChar::isLowSurrogate(in[i + 1])) ++i;
-            } else {
-                if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') ++i;
-                out[written++] = shown_break;
-            }
-            lone_cr = false;
-        } else if (b == '\n' && lone_cr) {
-            out[written - 1] = shown_break;
-            lone_cr = false;
-        } else {
-            out[written++] = t.shown[b];
-            lone_cr = b == '\r';
-        }
-    }
-    shown.truncate(static_cast<qsizetype>(written));
-    return shown;
+// Printable ASCII, most of any paste, shows as it is: a block of it is copied whole.
+constexpr qsizetype plain_block = 16;
+
+// Eight code units as signed halves, so that one compare tests them all on any target: a unit
+// from U+8000 up reads as below the space.
+using Units = std::int16_t __attribute__((vector_size(16)));
+
+bool is_plain_block(const char16_t* in) {
+    Units low;
+    Units high;
+    std::memcpy(&low, in, sizeof low);
+    std::memcpy(&high, in + 8, sizeof high);
+    const Units plain = (low >= ' ') & (low < 0x7F) & (high >= ' ') & (high < 0x7F);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &plain, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
 }  // namespace
 
+qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break) {
+    const Tables& t = tables();
+    const char16_t* in = composed.utf16();
+    const qsizetype n = composed.size();
+    char16_t* const first = out;
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype end = std::min(n, i + plain_block);
+        if (end - i == plain_block && is_plain_block(in + i)) {
+            std::memcpy(out, in + i, plain_block * sizeof(char16_t));
+            out += plain_block;
+            i = end;
+            continue;
+        }
+        for (; i < end; ++i) {
+            const char16_t c = in[i];
+            const char16_t shown = t.entry[c];
+            if (shown != 0) [[likely]] {
+                *out++ = shown;
+            } else if (QChar::isHighSurrogate(c)) {
+                *out++ = unmapped;  // one character outside the plane
+                if (i + 1 < n && QChar::isLowSurrogate(in[i + 1])) ++i;
+            } else if (c == t.shown['\r']) {
+                // A CR that came in as a stand-in: the stand-in of an LF after it makes the
+                // pair, which shows as a break like any other.
+                const bool pair = i + 1 < n && in[i + 1] == t.shown['\n'];
+                *out++ = pair ? shown_break : c;
+                i += pair ? 1 : 0;
+            } else {
+                if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') ++i;
+                *out++ = shown_break;
+            }
+        }
+    }
+    return out - first;
+}
+
 QString normalise_entry(QStringView text, char16_t shown_break) {
-    // Composed first, so that a letter and an accent the code page holds as one are one. Below
-    // U+0300 every text is composed already, and long pastes are mostly such.
-    const bool composable =
-        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x300; });
-    if (!composable) return shown_entry(text, shown_break);
-    return shown_entry(text.toString().normalized(QString::NormalizationForm_C), shown_break);
+    // Composed first, so that a letter and an accent the code page holds as one are one.
+    QString composed;
+    QStringView source = text;
+    if (needs_composing(text)) {
+        composed = text.toString().normalized(QString::NormalizationForm_C);
+        source = composed;
+    }
+    QString shown(source.size(), Qt::Uninitialized);  // no character becomes two
+    shown.truncate(write_entry(source, reinterpret_cast<char16_t*>(shown.data()), shown_break));
+    return shown;
 }
 
 bool entry_splits_between(QChar before, QChar after) {

@@ -34,6 +34,14 @@ void append_display_bytes(std::string& bytes, QStringView text);
 // shown_break.
 QString normalise_entry(QStringView text, char16_t shown_break = u'\n');
 
+// Whether a text must be composed before write_entry: whether it has a character that may
+// compose with another.
+bool needs_composing(QStringView text);
+
+// What normalise_entry gives of a text that needs no composing, written at out: returns how
+// many characters, never more than the text has.
+qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break = u'\n');
+
 // Whether normalise_entry of a text cut between these two characters gives what it gives of the
 // whole: not inside a CR LF, the stand-ins of one or a surrogate pair, nor before a character
 // that may compose with the one before it.

@@ -15,6 +15,7 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -144,6 +145,10 @@ void LongTextEdit::Buffer::write(QStringView piece) {
     gap_ += piece.size();
 }
 
+void LongTextEdit::Buffer::write_entered(QStringView composed) {
+    gap_ += write_entry(composed, chars_.get() + gap_);
+}
+
 void LongTextEdit::Buffer::close() noexcept {
     const qsizetype written = gap_ - opened_to_;
     if (written > 0) {
@@ -245,30 +250,49 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
     // An entered text is never longer as the pane holds it; one beyond the limit even with
     // every line break halved is refused before it is mapped.
     if (!fits(from, to, typed.size() / 2)) return;
+    // Cut where the pieces map as the whole would. A piece that must be composed is composed
+    // here; the others are mapped straight into the pane's memory, never copied whole.
     constexpr qsizetype piece = 16 * 1024;
-    std::vector<QString> shown;
-    qsizetype length = 0;
+    std::vector<QString> pieces;
+    qsizetype most = 0;
     for (qsizetype at = 0; at < typed.size();) {
         qsizetype end = std::min(typed.size(), at + piece);
         while (end < typed.size() && !entry_splits_between(typed[end - 1], typed[end])) ++end;
-        shown.push_back(normalise_entry(typed.sliced(at, end - at)));
-        length += shown.back().size();
+        const QStringView part = typed.sliced(at, end - at);
+        pieces.push_back(needs_composing(part)
+                             ? part.toString().normalized(QString::NormalizationForm_C)
+                             : QString::fromRawData(part.data(), part.size()));
+        most += pieces.back().size();
         at = end;
     }
-    if (!fits(from, to, length)) return;
+    // Mapping never lengthens a piece: only near the limit is the exact length needed.
+    if (most > room(from, to)) {
+        std::vector<char16_t> scratch;
+        qsizetype exact = 0;
+        for (const QString& part : pieces) {
+            scratch.resize(static_cast<std::size_t>(part.size()));
+            exact += write_entry(part, scratch.data());
+        }
+        if (!fits(from, to, exact)) return;
+        most = exact;
+    }
     put(
-        from, to, length,
-        [&shown](Buffer& buffer) {
-            for (QString& part : shown) {
-                buffer.write(part);
+        from, to, most,
+        [&pieces](Buffer& buffer) {
+            for (QString& part : pieces) {
+                buffer.write_entered(part);
                 part = QString();
             }
         },
         kind, Record::step);
 }
 
+qsizetype LongTextEdit::room(qsizetype from, qsizetype to) const {
+    return max_length - (length() - (to - from));
+}
+
 bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added) {
-    if (added <= max_length - (length() - (to - from))) return true;
+    if (added <= room(from, to)) return true;
     ShowMessage("The text is too long to paste: a pane holds at most " +
                 std::to_string(max_length) + " characters.");
     return false;
@@ -856,7 +880,7 @@ std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const 
 // A new font or width: the lines are found again, and a new font measured again when a line
 // is next wrapped. An empty pane measures nothing, so a window starts without it.
 void LongTextEdit::set_width_and_font(bool font_changed) {
-    if (font_changed) widths_.clear();
+    if (font_changed) advances_.clear();
     line_height_ = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
     width_ = viewport()->width() - 2 * margin;
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
@@ -875,66 +899,129 @@ void LongTextEdit::measure() const {
     shown_ = bytes_to_display(all);
     // Only the characters of the code page occur; anything else counts as a "?".
     byte_of_.assign(65536, '?');
-    widths_.assign(257 * 256, unmeasured);
+    byte_of_[u'\n'] = line_break;
+    advances_.assign((first_on_line + 1) * columns, {too_wide, unmeasured});
     overhangs_.assign(256, 0);
+    widest_overhang_ = 0;
+    widths_grow_ = true;
     for (int b = 0; b < 256; ++b) {
         const QChar c = shown_[b];
-        byte_of_[c.unicode()] = static_cast<std::uint8_t>(b);
-        widths_[first_on_line << 8 | static_cast<unsigned>(b)] =
-            fixed(metrics.horizontalAdvance(c));
+        byte_of_[c.unicode()] = static_cast<std::uint16_t>(b);
         // A glyph that reaches past its advance must fit whole where it ends a line, as the
         // platform's layout has it.
-        overhangs_[static_cast<std::size_t>(b)] = fixed(std::max(0.0, -metrics.rightBearing(c)));
+        const std::int32_t overhang = fixed(std::max(0.0, -metrics.rightBearing(c)));
+        overhangs_[static_cast<std::size_t>(b)] = overhang;
+        widest_overhang_ = std::max(widest_overhang_, overhang);
     }
+    for (unsigned b = 0; b < 256; ++b)
+        advances_[first_on_line * columns + b] =
+            advance(b, fixed(metrics.horizontalAdvance(shown_[static_cast<qsizetype>(b)])));
 }
 
 // What a character adds to a line after another: its advance and the pair's kerning.
-std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
+LongTextEdit::Advance LongTextEdit::advance_after(unsigned before, unsigned byte) const {
     const QFontMetricsF metrics(font());
     const QChar pair[] = {shown_[before], shown_[byte]};
-    return fixed(metrics.horizontalAdvance(QString(pair, 2)) - metrics.horizontalAdvance(pair[0]));
+    return advance(byte, fixed(metrics.horizontalAdvance(QString(pair, 2)) -
+                               metrics.horizontalAdvance(pair[0])));
 }
 
-// Where the visual line that begins at `start` ends: greedily, at the last space that fits,
+LongTextEdit::Advance LongTextEdit::advance(unsigned byte, std::int32_t width) const {
+    if (width < 0) widths_grow_ = false;
+    // Spaces hang past the edge: they never end a line.
+    const bool space = shown_[byte] == u' ';
+    return {width, space ? hangs : width + overhangs_[byte]};
+}
+
+// Finds visual lines one after another: made once for a run of them, as texts are long.
+class LongTextEdit::LineFinder {
+public:
+    explicit LineFinder(const LongTextEdit& edit);
+    qsizetype next(qsizetype start);
+
+private:
+    const Buffer& text_;
+    const std::array<QStringView, 2> runs_;
+    const qsizetype length_;
+    const std::uint16_t* byte_of_ = nullptr;
+    Advance* advances_ = nullptr;
+    const LongTextEdit& edit_;
+    std::int64_t limit_ = 0;
+    std::int64_t block_limit_ = 0;
+};
+
+LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
+    : text_(edit.text_),
+      runs_{edit.text_.before(), edit.text_.after()},
+      length_(edit.length()),
+      edit_(edit) {
+    if (edit.advances_.empty()) edit.measure();
+    byte_of_ = edit.byte_of_.data();
+    advances_ = edit.advances_.data();
+    limit_ = static_cast<std::int64_t>(std::floor(edit.width_ * 64));
+    block_limit_ = edit.widths_grow_ ? limit_ - edit.widest_overhang_ : -1;
+}
+
+// Where the visual line that begins at `start` ends: greedily, after the last space that fits,
 // else at the first character that does not. -1 for the last line of the text.
-qsizetype LongTextEdit::next_line_start(qsizetype start) const {
-    if (start >= length()) return -1;
-    if (widths_.empty()) measure();
-    const std::uint8_t* byte_of = byte_of_.data();
-    std::int32_t* widths = widths_.data();
-    const std::int32_t* overhangs = overhangs_.data();
-    const auto limit = static_cast<std::int32_t>(std::floor(width_ * 64));
-    std::int32_t width = 0;
-    qsizetype after_space = -1;
+//
+// Each run of text beside the gap is summed in blocks that only add: where a block's sum and the
+// widest overhang fit, each of its characters does. A block that holds a line break or a pair not
+// yet measured sums too wide, and it and the line's end go character by character; the space to
+// break after is looked for once the line is full.
+qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
+    if (start >= length_) return -1;
+    constexpr qsizetype block = 8;
+    std::int64_t width = 0;
     unsigned before = first_on_line;
-    // Each run of text beside the gap as one plain loop: texts are long.
     qsizetype base = 0;
-    for (const QStringView run : {text_.before(), text_.after()}) {
+    for (const QStringView run : runs_) {
         const char16_t* chars = run.utf16();
-        for (qsizetype i = std::max(start - base, qsizetype{0}); i < run.size(); ++i) {
-            const char16_t c = chars[i];
-            if (c == u'\n') return base + i + 1;
-            const unsigned byte = byte_of[c];
-            std::int32_t& step = widths[before << 8 | byte];
-            if (step == unmeasured) step = width_after(before, byte);
-            width += step;
-            before = byte;
-            // Spaces hang past the edge; a line may break after them. Written without a
-            // branch: spaces come at random.
-            const bool space = c == u' ';
-            after_space = space ? base + i + 1 : after_space;
-            if (width + overhangs[byte] > limit && !space && base + i > start)
-                return after_space > start ? after_space : base + i;
+        const qsizetype size = run.size();
+        for (qsizetype i = std::max(start - base, qsizetype{0}); i < size;) {
+            if (i + block <= size) {
+                std::int64_t sum = width;
+                unsigned last = before;
+                for (qsizetype k = i; k < i + block; ++k) {
+                    const unsigned byte = byte_of_[chars[k]];
+                    sum += advances_[last * columns + byte].width;
+                    last = byte;
+                }
+                if (sum <= block_limit_) {
+                    width = sum;
+                    before = last;
+                    i += block;
+                    continue;
+                }
+            }
+            for (const qsizetype stop = std::min(size, i + block); i < stop; ++i) {
+                const char16_t c = chars[i];
+                if (c == u'\n') return base + i + 1;
+                const unsigned byte = byte_of_[c];
+                Advance& step = advances_[before * columns + byte];
+                if (width + step.reach > limit_) {
+                    if (step.reach == unmeasured) step = edit_.advance_after(before, byte);
+                    if (width + step.reach > limit_ && c != u' ' && base + i > start) {
+                        for (qsizetype at = base + i; at > start; --at)
+                            if (text_.at(at - 1) == u' ') return at;
+                        return base + i;
+                    }
+                }
+                width += step.width;
+                before = byte;
+            }
         }
-        base += run.size();
+        base += size;
     }
     return -1;
 }
 
 void LongTextEdit::wrap_until(qsizetype position, int line) {
+    if (wrapped_) return;
+    LineFinder finder(*this);
     while (!wrapped_ && (lines_.back() <= position ||
                          static_cast<qsizetype>(lines_.size()) <= qsizetype{line} + 1)) {
-        const qsizetype next = next_line_start(lines_.back());
+        const qsizetype next = finder.next(lines_.back());
         if (next < 0) {
             wrapped_ = true;
         } else {
@@ -955,9 +1042,10 @@ void LongTextEdit::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
         auto old = std::lower_bound(keep, lines_.end(), old_to);
         const std::size_t enough = static_cast<std::size_t>(2 * visible_lines() + 64);
         std::vector<qsizetype> fresh;
+        LineFinder finder(*this);
         qsizetype start = lines_[static_cast<std::size_t>(first)];
         for (;;) {
-            const qsizetype next = next_line_start(start);
+            const qsizetype next = finder.next(start);
             if (next < 0) {
                 wrapped_ = true;
                 old = lines_.end();

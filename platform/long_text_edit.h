@@ -114,6 +114,8 @@ private:
         void open(qsizetype from, qsizetype to, qsizetype room);
         // Writes at the gap, into the room that open() left.
         void write(QStringView piece);
+        // Writes what a composed text shows as once entered: never more than its length.
+        void write_entered(QStringView composed);
         // What was written replaces [from, to); or is dropped, and the text is as before.
         void close() noexcept;
         void discard() noexcept;
@@ -145,6 +147,8 @@ private:
     void put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces, Step::Kind kind,
              Record record);
     void put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind);
+    // How many characters may replace [from, to).
+    qsizetype room(qsizetype from, qsizetype to) const;
     bool fits(qsizetype from, qsizetype to, qsizetype added);
     bool has_break(qsizetype from, qsizetype to) const;
     void press(QKeyEvent* event);
@@ -158,8 +162,10 @@ private:
     // Wrapping and layout.
     void set_width_and_font(bool font_changed);
     void measure() const;
-    qsizetype next_line_start(qsizetype start) const;
-    std::int32_t width_after(unsigned before, unsigned byte) const;
+    class LineFinder;
+    struct Advance;
+    Advance advance_after(unsigned before, unsigned byte) const;
+    Advance advance(unsigned byte, std::int32_t width) const;
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
     qsizetype shown_end(int line);
@@ -196,14 +202,24 @@ private:
     std::vector<qsizetype> lines_{0};
     bool wrapped_ = false;
     qreal width_ = 0;
-    // For each shown character its byte; for each byte the width it adds after another byte
-    // (or first on a line), and how far its glyph reaches past that.
-    static constexpr std::int32_t unmeasured = INT32_MIN;
+    // For each shown character its byte, or line_break; for each byte what it adds to a line
+    // after another byte (or first on it): its width, and how far its glyph then reaches.
+    struct Advance {
+        std::int32_t width;
+        std::int32_t reach;
+    };
+    static constexpr std::int32_t unmeasured = INT32_MAX;
+    static constexpr std::int32_t too_wide = 1 << 30;  // the width of a pair not measured yet
+    static constexpr std::int32_t hangs = INT32_MIN;
+    static constexpr unsigned line_break = 256;
+    static constexpr unsigned columns = 257;
     static constexpr unsigned first_on_line = 256;
     mutable QString shown_;
-    mutable std::vector<std::uint8_t> byte_of_;
-    mutable std::vector<std::int32_t> widths_;
+    mutable std::vector<std::uint16_t> byte_of_;
+    mutable std::vector<Advance> advances_;
     mutable std::vector<std::int32_t> overhangs_;
+    mutable std::int32_t widest_overhang_ = 0;
+    mutable bool widths_grow_ = true;  // no pair of characters makes a line narrower
     int line_height_ = 1;
     int top_ = 0;
     qreal wanted_x_ = -1;

@@ -355,4 +355,31 @@ TEST(CodePage, NormaliseEntry) {
     EXPECT_EQ(normalise_entry(u"a\rb\r\nc", u'\u2028'), u16(u"a\u2028b\u2028c"));
 }
 
+// Long runs of printable ASCII are mapped a block at a time: what sits in them, at any place,
+// and a pair across the end of a block, is mapped as alone.
+TEST(CodePage, NormaliseEntryInLongPlainRuns) {
+    const QString plain = u16(u"The quick brown fox jumps over the lazy dog ~ 0123456789!");
+    using namespace std::string_view_literals;
+    struct Case {
+        std::u16string_view entered;
+        std::u16string_view shown;
+    };
+    const Case cases[] = {
+        {u"\u007F", u"\u2421"},   {u"\u001F", u"\u241F"}, {u"\0"sv, u"\u2400"},
+        {u"\u00AD", u"\u2010"},   {u"\u00E9", u"\u00E9"}, {u"\u20AC", u"\u20AC"},
+        {u"\u8000", u"?"},        {u"\uFFFF", u"?"},      {u"\u4E2D", u"?"},
+        {u"\r", u"\n"},           {u"\n", u"\n"},         {u"\r\n", u"\n"},
+        {u"\u240D\u240A", u"\n"}, {u"\u240D", u"\u240D"}, {u"\U0001F600", u"?"},
+        {u"e\u0301", u"\u00E9"},
+    };
+    for (const Case& c : cases) {
+        for (qsizetype at = 0; at <= 40; ++at) {
+            const QString entered = QString(plain).insert(at, u16(c.entered));
+            const QString shown = QString(plain).insert(at, u16(c.shown));
+            ASSERT_EQ(normalise_entry(entered), shown)
+                << ::testing::PrintToString(u16(c.entered)) << " at " << at;
+        }
+    }
+}
+
 }  // namespace

@@ -852,6 +852,12 @@ private slots:
                     {"long, no spaces", letters, pane == &lower},
                     {"long words", samples()[2].text, false},
                     {"long lines of words", samples()[3].text, false},
+                    // Where a "?" follows a letter as a line break may: a break is no "?".
+                    {"long lines with ?",
+                     QString(samples()[3].text)
+                         .replace(QStringLiteral("e "), QStringLiteral("e? "))
+                         .replace(QStringLiteral("k "), QStringLiteral("k? ")),
+                     false},
                     {"long, a long word", long_word, false},
                 };
                 for (const auto& [name, text, mono] : texts)
