@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -901,6 +902,7 @@ void LongTextEdit::measure() const {
     byte_of_.assign(65536, '?');
     byte_of_[u'\n'] = line_break;
     advances_.assign((first_on_line + 1) * columns, {too_wide, unmeasured});
+    if (breaks_.empty()) breaks_.assign(256 * 256, Break::unknown);
     overhangs_.assign(256, 0);
     widest_overhang_ = 0;
     widths_grow_ = true;
@@ -931,6 +933,34 @@ LongTextEdit::Advance LongTextEdit::advance(unsigned byte, std::int32_t width) c
     // Spaces hang past the edge: they never end a line.
     const bool space = shown_[byte] == u' ';
     return {width, space ? hangs : width + overhangs_[byte]};
+}
+
+// Whether a line may end before the character at `at`, as the platform's layout has it: after a
+// space, never before one, and elsewhere where its line breaking rules allow.
+inline bool LongTextEdit::may_break_before(qsizetype at) const {
+    const char16_t c = text_.at(at);
+    const char16_t before = text_.at(at - 1);
+    if (c == u' ') return false;
+    if (before == u' ') return true;
+    Break& rule = breaks_[std::size_t{byte_of_[before]} << 8 | byte_of_[c]];
+    if (rule == Break::unknown) [[unlikely]]
+        rule = break_between(before, c);
+    return rule == Break::in_context ? breaks_in_context(at) : rule == Break::allowed;
+}
+
+// Inside a number the rules look further than one pair: the pair is judged among its
+// neighbours, within its line of text.
+bool LongTextEdit::breaks_in_context(qsizetype at) const {
+    constexpr qsizetype reach = 32;
+    qsizetype from = std::max(qsizetype{0}, at - reach);
+    qsizetype to = std::min(length(), at + reach);
+    for (qsizetype i = at - 1; i > from; --i)
+        if (text_.at(i - 1) == u'\n') from = i;
+    for (qsizetype i = at; i < to; ++i)
+        if (text_.at(i) == u'\n') to = i;
+    QTextBoundaryFinder rules(QTextBoundaryFinder::Line, text(from, to));
+    rules.setPosition(at - from);
+    return rules.isAtBoundary();
 }
 
 // Finds visual lines one after another: made once for a run of them, as texts are long.
@@ -1003,7 +1033,7 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
                     if (step.reach == unmeasured) step = edit_.advance_after(before, byte);
                     if (width + step.reach > limit_ && c != u' ' && base + i > start) {
                         for (qsizetype at = base + i; at > start; --at)
-                            if (text_.at(at - 1) == u' ') return at;
+                            if (edit_.may_break_before(at)) return at;
                         return base + i;
                     }
                 }
@@ -1014,6 +1044,35 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
         base += size;
     }
     return -1;
+}
+
+// The platform's rule for a line break between two characters. Inside a number the rules look
+// further than one pair, so a pair that may be part of one is tried among digits, signs and
+// brackets; a letter never is.
+LongTextEdit::Break LongTextEdit::break_between(QChar before, QChar c) {
+    const auto breaks = [](const QString& text, qsizetype at) {
+        QTextBoundaryFinder rules(QTextBoundaryFinder::Line, text);
+        rules.setPosition(at);
+        return rules.isAtBoundary();
+    };
+    const auto in_numbers = [](QChar x) {
+        const bool picture = x.unicode() >= 0x2400 && x.unicode() < 0x2440;  // a stand-in
+        return !x.isLetter() && !picture;
+    };
+    const QString pair = QString(before) + c;
+    const bool alone = breaks(pair, 1);
+    if (in_numbers(before) && in_numbers(c)) {
+        // Among the digits and signs about a pair, these show every pair of the code page whose
+        // rule depends on them.
+        constexpr std::pair<const char*, const char*> numbers[] = {
+            {"00", "0"}, {"0", "0"}, {"0", ""}, {"", "0"}, {"00", "0%"}, {"$(", "0)"}};
+        for (const auto& [ahead, behind] : numbers) {
+            const QString around = QString::fromLatin1(ahead) + pair + QString::fromLatin1(behind);
+            if (breaks(around, static_cast<qsizetype>(std::strlen(ahead)) + 1) != alone)
+                return Break::in_context;
+        }
+    }
+    return alone ? Break::allowed : Break::never;
 }
 
 void LongTextEdit::wrap_until(qsizetype position, int line) {

@@ -21,7 +21,8 @@ class QMimeData;
 // A text widget lays out whole paragraphs, so a line of megabytes costs seconds for each edit.
 // Here the text is one gap buffer of shown characters ("\n" for a line break), and only the
 // visual lines on screen are laid out. Every character is one of a small set, so a line wraps
-// by a linear pass over a table of advances; the starts of the visual lines are found lazily
+// by a linear pass over a table of advances, and breaks where the platform's line breaking
+// rules allow, learnt from it pair by pair; the starts of the visual lines are found lazily
 // and, after an edit, found again only until they meet the old ones.
 class LongTextEdit : public QAbstractScrollArea {
     Q_OBJECT
@@ -166,6 +167,10 @@ private:
     struct Advance;
     Advance advance_after(unsigned before, unsigned byte) const;
     Advance advance(unsigned byte, std::int32_t width) const;
+    bool may_break_before(qsizetype at) const;
+    bool breaks_in_context(qsizetype at) const;
+    enum class Break : std::uint8_t;
+    static Break break_between(QChar before, QChar c);
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
     qsizetype shown_end(int line);
@@ -218,6 +223,10 @@ private:
     mutable std::vector<std::uint16_t> byte_of_;
     mutable std::vector<Advance> advances_;
     mutable std::vector<std::int32_t> overhangs_;
+    // For each pair of bytes whether a line may break between them, learnt from the platform the
+    // first time a line could end there.
+    enum class Break : std::uint8_t { unknown, never, allowed, in_context };
+    mutable std::vector<Break> breaks_;
     mutable std::int32_t widest_overhang_ = 0;
     mutable bool widths_grow_ = true;  // no pair of characters makes a line narrower
     int line_height_ = 1;

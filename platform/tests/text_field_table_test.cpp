@@ -19,10 +19,12 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTestEventList>
+#include <QTextBoundaryFinder>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "platform/code_page.h"
 #include "platform/fonts.h"
 #include "platform/tests/text_field.h"
 
@@ -87,6 +89,38 @@ QString words(int length, bool lines) {
     }
     text.truncate(length);
     return text;
+}
+
+// Words joined as prose joins them: by spaces, hyphens, slashes, brackets, quotes and dashes.
+QString punctuated(int length) {
+    const std::u16string_view joins[] = {
+        u" ",      u" ",       u" ",       u"-",  u"/",       u", ",   u". ",       u"? ",
+        u"?",      u"!",       u" (",      u") ", u" \"",     u"\" ",  u" \u2013 ", u"\u2014",
+        u"\u2026", u" \u00AB", u"\u00BB ", u"'",  u" 12,5% ", u" $3 ", u"%"};
+    QString text;
+    unsigned seed = 777;
+    while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        const int word = 1 + static_cast<int>((seed >> 16) % 9);
+        for (int i = 0; i < word; ++i) text += QChar(u'a' + (seed >> (i % 8)) % 26);
+        const std::u16string_view join = joins[(seed >> 8) % std::size(joins)];
+        text += QString::fromUtf16(join.data(), static_cast<qsizetype>(join.size()));
+    }
+    text.truncate(length);
+    return text;
+}
+
+// Bytes at random, as the program shows them; but for the no-break space, which a plain field
+// copies as a space.
+QString every_byte(int length) {
+    std::string bytes;
+    unsigned seed = 4242;
+    for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const auto byte = static_cast<char>(seed >> 16);
+        bytes += byte == '\xA0' ? ' ' : byte;
+    }
+    return bytes_to_display(bytes);
 }
 
 // Long enough for many of the pane's pieces; a plain field slows down past a few hundred KiB
@@ -654,17 +688,29 @@ QStringList differences(const Shown& pane, const Shown& reference) {
     return p;
 }
 
-// A line broken where the pane is full: at a space, unless the line holds none.
+// A line broken where the pane is full, as the platform's layout breaks it: after a space, never
+// before one, elsewhere where its line breaking rules allow; anywhere if the line allows nothing.
 QStringList bad_breaks(const Shown& shown, bool monospaced_without_spaces) {
     QStringList p;
+    QTextBoundaryFinder rules(QTextBoundaryFinder::Line, shown.text);
+    const auto may_break = [&](qsizetype at) {
+        if (at >= shown.text.size() || shown.text[at] == u' ') return false;
+        rules.setPosition(at);
+        return shown.text[at - 1] == u' ' || rules.isAtBoundary();
+    };
     qsizetype width = -1;
-    for (qsizetype i = 0; i + 1 < shown.lines.size(); ++i) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < shown.lines.size(); start += shown.lines[i].size(), ++i) {
         const QString& line = shown.lines[i];
         if (line.endsWith(u'\n')) {
             width = -1;
             continue;
         }
-        if (!line.endsWith(u' ') && line.contains(u' '))
+        const qsizetype end = start + line.size();
+        bool allowed_inside = false;
+        for (qsizetype at = start + 1; at < end && !allowed_inside; ++at)
+            allowed_inside = may_break(at);
+        if (!may_break(end) && allowed_inside)
             p << QStringLiteral("visual line %1 breaks inside a word: \"%2\"").arg(i).arg(line);
         if (monospaced_without_spaces) {
             if (width >= 0 && line.size() != width)
@@ -852,6 +898,10 @@ private slots:
                     {"long, no spaces", letters, pane == &lower},
                     {"long words", samples()[2].text, false},
                     {"long lines of words", samples()[3].text, false},
+                    // Punctuation breaks a line where the platform's rules say, bytes of
+                    // every kind as a cipher text holds them.
+                    {"words and punctuation", punctuated(9000), false},
+                    {"every byte", every_byte(20000), false},
                     // Where a "?" follows a letter as a line break may: a break is no "?".
                     {"long lines with ?",
                      QString(samples()[3].text)
