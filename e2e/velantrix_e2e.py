@@ -612,6 +612,30 @@ class EntryTest(DesktopTest):
         self.assert_no_box(process)
 
 
+    def test_selection_dragged_within_a_pane_moves(self):
+        """A word selected by a double click and dragged to the end of its line moves there,
+        as a drag within one text field does."""
+        desktop = self.desktop
+        process, window = self.launch()
+        desktop.key("Tab", "Tab")
+        desktop.paste("alpha beta gamma")
+        x, y, _, _ = desktop.geometry(window)
+        left, top = x + WindowTest.UPPER_PANE[0], y + WindowTest.UPPER_PANE[1]
+        desktop.click(left + 12, top + 10, repeat=2)
+        # Pressed in the selection, moved by steps as a hand moves, let go past the line's end.
+        desktop.run("xdotool", "mousemove", "--sync", str(left + 12), str(top + 10), check=True)
+        desktop.run("xdotool", "mousedown", "1", check=True)
+        for step in range(1, 11):
+            desktop.run("xdotool", "mousemove", "--sync", str(left + 12 + 20 * step),
+                        str(top + 10), check=True)
+            time.sleep(0.05)
+        desktop.run("xdotool", "mouseup", "1", check=True)
+        wait_for(lambda: desktop.copy_focused() == " beta gammaalpha", "the word to move")
+        desktop.key("ctrl+z")
+        self.assertEqual(desktop.copy_focused(), "alpha beta gamma")
+        self.assert_no_box(process)
+
+
 class DesktopLifeTest(DesktopTest):
     """Texts carried between two running copies, and the end of the program."""
 
