@@ -1287,7 +1287,11 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
             LineLayout laid(text(start, end), font());
             const bool caret_here = position_ >= start && lineAt(position_) == line;
             if (caret_here && !preedit_.isEmpty()) {
-                laid.layout.setPreeditArea(static_cast<int>(position_ - start), preedit_);
+                const auto at = static_cast<int>(position_ - start);
+                laid.layout.setPreeditArea(at, preedit_);
+                QList<QTextLayout::FormatRange> formats = preedit_formats_;
+                for (QTextLayout::FormatRange& f : formats) f.start += at;
+                laid.layout.setFormats(formats);
                 laid.layout.beginLayout();
                 laid.line = laid.layout.createLine();
                 laid.layout.endLayout();
@@ -1304,9 +1308,9 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
             }
             const QPointF origin(margin, line_top(line));
             laid.layout.draw(&painter, origin, selections);
-            if (caret_here && caret_shown_ && hasFocus())
+            if (caret_here && caret_shown_ && hasFocus() && preedit_caret_shown_)
                 laid.layout.drawCursor(&painter, origin,
-                                       static_cast<int>(position_ - start + preedit_.size()), 1);
+                                       static_cast<int>(position_ - start) + preedit_caret_, 1);
             if (drop_position_ >= start && drop_position_ <= end && lineAt(drop_position_) == line)
                 laid.layout.drawCursor(&painter, origin, static_cast<int>(drop_position_ - start),
                                        1);
@@ -1546,7 +1550,20 @@ void LongTextEdit::inputMethodEvent(QInputMethodEvent* event) {
             }
             take(from, to, commit, from == to ? Step::typing : Step::other);
         }
+        // The text being composed, drawn at the caret as the input method formats it.
         preedit_ = event->preeditString();
+        preedit_formats_.clear();
+        preedit_caret_ = static_cast<int>(preedit_.size());
+        preedit_caret_shown_ = true;
+        for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+            if (a.type == QInputMethodEvent::Cursor) {
+                preedit_caret_ = a.start;
+                preedit_caret_shown_ = a.length != 0;
+            } else if (a.type == QInputMethodEvent::TextFormat) {
+                const QTextCharFormat format = a.value.value<QTextFormat>().toCharFormat();
+                if (format.isValid()) preedit_formats_.append({a.start, a.length, format});
+            }
+        }
         viewport()->update();
         event->accept();
     });

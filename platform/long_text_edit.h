@@ -5,6 +5,7 @@
 #include <QBasicTimer>
 #include <QPoint>
 #include <QString>
+#include <QTextLayout>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -244,6 +245,9 @@ private:
     qsizetype drop_position_ = -1;
 
     QString preedit_;
+    QList<QTextLayout::FormatRange> preedit_formats_;
+    int preedit_caret_ = 0;
+    bool preedit_caret_shown_ = true;
     QBasicTimer blink_;
     bool caret_shown_ = false;
 };

@@ -623,6 +623,31 @@ private slots:
         QCOMPARE(edit->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
     }
 
+    // A text being composed shows at the caret, formatted as the input method asks, and is not
+    // yet in the pane.
+    void a_preedit_shows_at_the_caret_as_formatted() {
+        next->setFocus();  // no caret to blink in the pictures
+        edit->SetText("abxyzcd");
+        const QImage composed_in = edit->grab().toImage();
+        edit->SetText("abcd");
+        edit->setSelection(2, 2);
+        const QImage before = edit->grab().toImage();
+        QInputMethodEvent plain(QStringLiteral("xyz"), {});
+        QApplication::sendEvent(edit, &plain);
+        QCOMPARE(edit->grab().toImage(), composed_in);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        QInputMethodEvent formatted(QStringLiteral("xyz"),
+                                    {{QInputMethodEvent::TextFormat, 0, 3, underlined}});
+        QApplication::sendEvent(edit, &formatted);
+        const QImage underlined_in = edit->grab().toImage();
+        QVERIFY(underlined_in != composed_in);
+        QCOMPARE(edit->GetText(), "abcd");
+        QInputMethodEvent ended;
+        QApplication::sendEvent(edit, &ended);
+        QCOMPARE(edit->grab().toImage(), before);
+    }
+
     // A screen reader reads the text as it shows, with "\n" for a break and nothing else.
     void the_accessible_text_is_the_text() {
         const std::string text = run('a', 9000) + " word\r\nnext line\r\n" + run('b', 5000);
