@@ -39,6 +39,13 @@ bool is_space(char16_t c) {
     return QChar::isSpace(c);
 }
 
+// Whether a character may be part of a number, whose line breaking rules look beyond a pair: a
+// letter, a space or a stand-in never is.
+bool may_be_in_a_number(QChar c) {
+    const bool picture = c.unicode() >= 0x2400 && c.unicode() < 0x2440;
+    return !c.isLetter() && !c.isSpace() && !picture;
+}
+
 // Characters that stop a word move on their own, as the platform's text widgets have them.
 bool is_separator(char16_t c) {
     switch (c) {
@@ -903,6 +910,9 @@ void LongTextEdit::measure() const {
     byte_of_[u'\n'] = line_break;
     advances_.assign((first_on_line + 1) * columns, {too_wide, unmeasured});
     if (breaks_.empty()) breaks_.assign(256 * 256, Break::unknown);
+    in_numbers_.assign(columns, false);  // a line break ends a number too
+    for (unsigned b = 0; b < 256; ++b)
+        in_numbers_[b] = may_be_in_a_number(shown_[static_cast<qsizetype>(b)]);
     overhangs_.assign(256, 0);
     widest_overhang_ = 0;
     widths_grow_ = true;
@@ -948,19 +958,25 @@ inline bool LongTextEdit::may_break_before(qsizetype at) const {
     return rule == Break::in_context ? breaks_in_context(at) : rule == Break::allowed;
 }
 
-// Inside a number the rules look further than one pair: the pair is judged among its
-// neighbours, within its line of text.
+// Inside a number the rules look further than one pair: the pair is judged among the signs and
+// digits about it, and the character on either side of them. The same few numbers come again
+// and again, so the answers are kept.
 bool LongTextEdit::breaks_in_context(qsizetype at) const {
-    constexpr qsizetype reach = 32;
-    qsizetype from = std::max(qsizetype{0}, at - reach);
-    qsizetype to = std::min(length(), at + reach);
-    for (qsizetype i = at - 1; i > from; --i)
-        if (text_.at(i - 1) == u'\n') from = i;
-    for (qsizetype i = at; i < to; ++i)
-        if (text_.at(i) == u'\n') to = i;
-    QTextBoundaryFinder rules(QTextBoundaryFinder::Line, text(from, to));
+    constexpr qsizetype reach = 16;
+    const auto part = [&](qsizetype i) { return in_numbers_[byte_of_[text_.at(i)]]; };
+    qsizetype from = at - 1;
+    while (from > 0 && from > at - reach && part(from - 1)) --from;
+    if (from > 0 && text_.at(from - 1) != u'\n') --from;
+    qsizetype to = at + 1;
+    while (to < length() && to < at + reach && part(to)) ++to;
+    if (to < length() && text_.at(to) != u'\n') ++to;
+    const QString around = text(from, to);
+    const auto known = numbers_seen_.constFind({around, at - from});
+    if (known != numbers_seen_.constEnd()) return *known;
+    QTextBoundaryFinder rules(QTextBoundaryFinder::Line, around);
     rules.setPosition(at - from);
-    return rules.isAtBoundary();
+    if (numbers_seen_.size() >= 4096) numbers_seen_.clear();
+    return numbers_seen_[{around, at - from}] = rules.isAtBoundary();
 }
 
 // Finds visual lines one after another: made once for a run of them, as texts are long.
@@ -1055,13 +1071,9 @@ LongTextEdit::Break LongTextEdit::break_between(QChar before, QChar c) {
         rules.setPosition(at);
         return rules.isAtBoundary();
     };
-    const auto in_numbers = [](QChar x) {
-        const bool picture = x.unicode() >= 0x2400 && x.unicode() < 0x2440;  // a stand-in
-        return !x.isLetter() && !picture;
-    };
     const QString pair = QString(before) + c;
     const bool alone = breaks(pair, 1);
-    if (in_numbers(before) && in_numbers(c)) {
+    if (may_be_in_a_number(before) && may_be_in_a_number(c)) {
         // Among the digits and signs about a pair, these show every pair of the code page whose
         // rule depends on them.
         constexpr std::pair<const char*, const char*> numbers[] = {

@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
@@ -228,6 +229,9 @@ private:
     // first time a line could end there.
     enum class Break : std::uint8_t { unknown, never, allowed, in_context };
     mutable std::vector<Break> breaks_;
+    mutable std::vector<bool> in_numbers_;  // for each byte whether a number may hold it
+    // For a pair inside a number: the number with what stands on either side, and the place.
+    mutable QHash<std::pair<QString, qsizetype>, bool> numbers_seen_;
     mutable std::int32_t widest_overhang_ = 0;
     mutable bool widths_grow_ = true;  // no pair of characters makes a line narrower
     int line_height_ = 1;

@@ -497,12 +497,18 @@ private slots:
         for (int i = 0; i < 400; ++i)
             words += run(static_cast<char>('a' + i % 26), 1 + i % 9) + " ";
         const std::string long_line = run('x', 5000);
+        std::string hyphened;  // lines break after the hyphens, with no space in sight
+        for (int i = 0; i < 400; ++i)
+            hyphened += run(static_cast<char>('a' + i % 26), 1 + i % 9) + "-";
         QTest::newRow("type in a word") << words << 500 << "zzzzzzzzzz";
         QTest::newRow("space in a long line") << long_line << 2500 << " ";
         QTest::newRow("break in a long line") << long_line << 2500 << "\n";
         QTest::newRow("backspace a space") << words << 10 << "\b\b";
         QTest::newRow("type at the start") << words << 0 << "qqqq";
         QTest::newRow("type at the end") << words << static_cast<int>(words.size()) << "end";
+        QTest::newRow("hyphen in a word") << hyphened << 500 << "-";
+        // A line's first word cut short may then fit at the end of the line before.
+        QTest::newRow("delete at a line's start") << words << -3 << "\x7f\x7f\x7f\x7f\x7f\x7f";
         QTest::newRow("delete a break") << "a\r\n"s + long_line << 1 << "\x7f";
     }
     void edits_rewrap_as_a_fresh_wrap_does() {
@@ -511,6 +517,7 @@ private slots:
         QFETCH(QString, keys);
         edit->SetText(text);
         QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);  // every line found
+        if (at < 0) at = static_cast<int>(edit->lineStart(-at));  // that visual line's start
         edit->setSelection(at, at);
         for (QChar c : keys) {
             if (c == u'\b') {
