@@ -156,8 +156,6 @@ bool needs_composing(QStringView text) {
     return highest >= 0x300;
 }
 
-// What display_to_bytes and then bytes_to_display make of a text, in one pass: a paste can be
-// long.
 namespace {
 
 // Printable ASCII, most of any paste, shows as it is: a block of it is copied whole.
@@ -180,6 +178,8 @@ bool is_plain_block(const char16_t* in) {
 
 }  // namespace
 
+// What display_to_bytes and then bytes_to_display make of a text, in one pass: a paste can be
+// long.
 qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break) {
     const Tables& t = tables();
     const char16_t* in = composed.utf16();

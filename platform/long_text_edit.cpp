@@ -1008,13 +1008,13 @@ LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
     block_limit_ = edit.widths_grow_ ? limit_ - edit.widest_overhang_ : -1;
 }
 
-// Where the visual line that begins at `start` ends: greedily, after the last space that fits,
-// else at the first character that does not. -1 for the last line of the text.
+// Where the visual line that begins at `start` ends: greedily, at the last place the line may
+// break that fits, else at the first character that does not. -1 for the last line of the text.
 //
 // Each run of text beside the gap is summed in blocks that only add: where a block's sum and the
 // widest overhang fit, each of its characters does. A block that holds a line break or a pair not
-// yet measured sums too wide, and it and the line's end go character by character; the space to
-// break after is looked for once the line is full.
+// yet measured sums too wide, and it and the line's end go character by character; the place to
+// break is looked for backwards once the line is full.
 qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
     if (start >= length_) return -1;
     constexpr qsizetype block = 8;
@@ -1074,8 +1074,8 @@ LongTextEdit::Break LongTextEdit::break_between(QChar before, QChar c) {
     const QString pair = QString(before) + c;
     const bool alone = breaks(pair, 1);
     if (may_be_in_a_number(before) && may_be_in_a_number(c)) {
-        // Among the digits and signs about a pair, these show every pair of the code page whose
-        // rule depends on them.
+        // Of the many digits and signs tried about each pair of the code page, these showed
+        // every pair whose rule they change.
         constexpr std::pair<const char*, const char*> numbers[] = {
             {"00", "0"}, {"0", "0"}, {"0", ""}, {"", "0"}, {"00", "0%"}, {"$(", "0)"}};
         for (const auto& [ahead, behind] : numbers) {
