@@ -229,6 +229,44 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
     delete reference;
 }
 
+// Ctrl+End in a long line of bytes at random, as a cipher text holds them: every visual line is
+// found, where the line breaking rules have the most to judge.
+void end_of_every_byte() {
+    std::string bytes;
+    unsigned state = 4242;
+    while (bytes.size() < 16 * MiB) {
+        state = state * 1103515245u + 12345u;
+        const auto byte = static_cast<char>(state >> 16);
+        if (byte != '\r') bytes += byte;  // no line breaks: one line
+    }
+    QPlainTextEdit* reference = make_reference(f->output->font());
+    const QString shown = in_4k_lines(bytes);
+    const auto end = [](QAbstractScrollArea* pane) {
+        return [pane] {
+            QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+            paint(pane);
+        };
+    };
+    print_row("Ctrl+End, 16 MiB of bytes at random, one line",
+              measure(
+                  runs,
+                  [&] {
+                      f->output->SetText(bytes);
+                      paint(f->output);
+                  },
+                  end(f->output)),
+              measure(
+                  runs,
+                  [&] {
+                      reference->setPlainText(shown);
+                      paint(reference);
+                  },
+                  end(reference)),
+              "");
+    f->output->SetText("");
+    delete reference;
+}
+
 long long status_kib(const char* field) {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -330,6 +368,7 @@ int main(int argc, char** argv) {
     }
     for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
+    end_of_every_byte();
 
     for (const Shape& shape : shapes) {
         std::printf("%-44s %10.2f %10s %7s  %s\n",

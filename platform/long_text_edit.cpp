@@ -41,6 +41,10 @@ bool is_space(char16_t c) {
 
 // Whether a character may be part of a number, whose line breaking rules look beyond a pair: a
 // letter, a space or a stand-in never is.
+bool is_digit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
 bool may_be_in_a_number(QChar c) {
     const bool picture = c.unicode() >= 0x2400 && c.unicode() < 0x2440;
     return !c.isLetter() && !c.isSpace() && !picture;
@@ -955,21 +959,25 @@ inline bool LongTextEdit::may_break_before(qsizetype at) const {
     Break& rule = breaks_[std::size_t{byte_of_[before]} << 8 | byte_of_[c]];
     if (rule == Break::unknown) [[unlikely]]
         rule = break_between(before, c);
-    return rule == Break::in_context ? breaks_in_context(at) : rule == Break::allowed;
+    const bool alone = rule == Break::allowed || rule == Break::allowed_outside_numbers;
+    return rule == Break::never || rule == Break::allowed ? alone : breaks_in_context(at, alone);
 }
 
 // Inside a number the rules look further than one pair: the pair is judged among the signs and
-// digits about it, and the character on either side of them. The same few numbers come again
-// and again, so the answers are kept.
-bool LongTextEdit::breaks_in_context(qsizetype at) const {
+// digits about it, and the character on either side of them. With no digit among them there is
+// no number, and the pair's own rule holds. The same few numbers come again and again, so the
+// answers are kept.
+bool LongTextEdit::breaks_in_context(qsizetype at, bool alone) const {
     constexpr qsizetype reach = 16;
     const auto part = [&](qsizetype i) { return in_numbers_[byte_of_[text_.at(i)]]; };
-    qsizetype from = at - 1;
-    while (from > 0 && from > at - reach && part(from - 1)) --from;
+    bool digits = false;
+    qsizetype from = at;
+    while (from > 0 && from > at - reach && part(from - 1)) digits |= is_digit(text_.at(--from));
     if (from > 0 && text_.at(from - 1) != u'\n') --from;
-    qsizetype to = at + 1;
-    while (to < length() && to < at + reach && part(to)) ++to;
+    qsizetype to = at;
+    while (to < length() && to < at + reach && part(to)) digits |= is_digit(text_.at(to++));
     if (to < length() && text_.at(to) != u'\n') ++to;
+    if (!digits) return alone;
     const QString around = text(from, to);
     const auto known = numbers_seen_.constFind({around, at - from});
     if (known != numbers_seen_.constEnd()) return *known;
@@ -1081,7 +1089,7 @@ LongTextEdit::Break LongTextEdit::break_between(QChar before, QChar c) {
         for (const auto& [ahead, behind] : numbers) {
             const QString around = QString::fromLatin1(ahead) + pair + QString::fromLatin1(behind);
             if (breaks(around, static_cast<qsizetype>(std::strlen(ahead)) + 1) != alone)
-                return Break::in_context;
+                return alone ? Break::allowed_outside_numbers : Break::never_outside_numbers;
         }
     }
     return alone ? Break::allowed : Break::never;

@@ -170,7 +170,7 @@ private:
     Advance advance_after(unsigned before, unsigned byte) const;
     Advance advance(unsigned byte, std::int32_t width) const;
     bool may_break_before(qsizetype at) const;
-    bool breaks_in_context(qsizetype at) const;
+    bool breaks_in_context(qsizetype at, bool alone) const;
     enum class Break : std::uint8_t;
     static Break break_between(QChar before, QChar c);
     void wrap_until(qsizetype position, int line);
@@ -227,7 +227,14 @@ private:
     mutable std::vector<std::int32_t> overhangs_;
     // For each pair of bytes whether a line may break between them, learnt from the platform the
     // first time a line could end there.
-    enum class Break : std::uint8_t { unknown, never, allowed, in_context };
+    enum class Break : std::uint8_t {
+        unknown,
+        never,
+        allowed,
+        // The pair's own rule, but inside a number the rules look beyond the pair.
+        never_outside_numbers,
+        allowed_outside_numbers,
+    };
     mutable std::vector<Break> breaks_;
     mutable std::vector<bool> in_numbers_;  // for each byte whether a number may hold it
     // For a pair inside a number: the number with what stands on either side, and the place.
