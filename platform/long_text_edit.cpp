@@ -892,7 +892,7 @@ std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const 
 // A new font or width: the lines are found again, and a new font measured again when a line
 // is next wrapped. An empty pane measures nothing, so a window starts without it.
 void LongTextEdit::set_width_and_font(bool font_changed) {
-    if (font_changed) advances_.clear();
+    if (font_changed) widths_.clear();
     line_height_ = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
     width_ = viewport()->width() - 2 * margin;
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
@@ -912,7 +912,7 @@ void LongTextEdit::measure() const {
     // Only the characters of the code page occur; anything else counts as a "?".
     byte_of_.assign(65536, '?');
     byte_of_[u'\n'] = line_break;
-    advances_.assign((first_on_line + 1) * columns, {too_wide, unmeasured});
+    widths_.assign((first_on_line + 1) * columns, unmeasured);
     if (breaks_.empty()) breaks_.assign(256 * 256, Break::unknown);
     in_numbers_.assign(columns, false);  // a line break ends a number too
     for (unsigned b = 0; b < 256; ++b)
@@ -923,30 +923,26 @@ void LongTextEdit::measure() const {
     for (int b = 0; b < 256; ++b) {
         const QChar c = shown_[b];
         byte_of_[c.unicode()] = static_cast<std::uint16_t>(b);
-        // A glyph that reaches past its advance must fit whole where it ends a line, as the
-        // platform's layout has it.
         const std::int32_t overhang = fixed(std::max(0.0, -metrics.rightBearing(c)));
         overhangs_[static_cast<std::size_t>(b)] = overhang;
         widest_overhang_ = std::max(widest_overhang_, overhang);
     }
     for (unsigned b = 0; b < 256; ++b)
-        advances_[first_on_line * columns + b] =
-            advance(b, fixed(metrics.horizontalAdvance(shown_[static_cast<qsizetype>(b)])));
+        widths_[first_on_line * columns + b] =
+            checked(fixed(metrics.horizontalAdvance(shown_[static_cast<qsizetype>(b)])));
 }
 
 // What a character adds to a line after another: its advance and the pair's kerning.
-LongTextEdit::Advance LongTextEdit::advance_after(unsigned before, unsigned byte) const {
+std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
     const QFontMetricsF metrics(font());
     const QChar pair[] = {shown_[before], shown_[byte]};
-    return advance(byte, fixed(metrics.horizontalAdvance(QString(pair, 2)) -
-                               metrics.horizontalAdvance(pair[0])));
+    return checked(
+        fixed(metrics.horizontalAdvance(QString(pair, 2)) - metrics.horizontalAdvance(pair[0])));
 }
 
-LongTextEdit::Advance LongTextEdit::advance(unsigned byte, std::int32_t width) const {
+std::int32_t LongTextEdit::checked(std::int32_t width) const {
     if (width < 0) widths_grow_ = false;
-    // Spaces hang past the edge: they never end a line.
-    const bool space = shown_[byte] == u' ';
-    return {width, space ? hangs : width + overhangs_[byte]};
+    return std::min(width, unmeasured - 1);
 }
 
 // Whether a line may end before the character at `at`, as the platform's layout has it: after a
@@ -998,7 +994,8 @@ private:
     const std::array<QStringView, 2> runs_;
     const qsizetype length_;
     const std::uint16_t* byte_of_ = nullptr;
-    Advance* advances_ = nullptr;
+    std::int32_t* widths_ = nullptr;
+    const std::int32_t* overhangs_ = nullptr;
     const LongTextEdit& edit_;
     std::int64_t limit_ = 0;
     std::int64_t block_limit_ = 0;
@@ -1009,9 +1006,10 @@ LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
       runs_{edit.text_.before(), edit.text_.after()},
       length_(edit.length()),
       edit_(edit) {
-    if (edit.advances_.empty()) edit.measure();
+    if (edit.widths_.empty()) edit.measure();
     byte_of_ = edit.byte_of_.data();
-    advances_ = edit.advances_.data();
+    widths_ = edit.widths_.data();
+    overhangs_ = edit.overhangs_.data();
     limit_ = static_cast<std::int64_t>(std::floor(edit.width_ * 64));
     block_limit_ = edit.widths_grow_ ? limit_ - edit.widest_overhang_ : -1;
 }
@@ -1021,8 +1019,8 @@ LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
 //
 // Each run of text beside the gap is summed in blocks that only add: where a block's sum and the
 // widest overhang fit, each of its characters does. A block that holds a line break or a pair not
-// yet measured sums too wide, and it and the line's end go character by character; the place to
-// break is looked for backwards once the line is full.
+// yet measured is too wide for any block, and it and the line's end go character by character; the
+// place to break is looked for backwards once the line is full.
 qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
     if (start >= length_) return -1;
     constexpr qsizetype block = 8;
@@ -1038,7 +1036,7 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
                 unsigned last = before;
                 for (qsizetype k = i; k < i + block; ++k) {
                     const unsigned byte = byte_of_[chars[k]];
-                    sum += advances_[last * columns + byte].width;
+                    sum += widths_[last * columns + byte];
                     last = byte;
                 }
                 if (sum <= block_limit_) {
@@ -1052,17 +1050,17 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
                 const char16_t c = chars[i];
                 if (c == u'\n') return base + i + 1;
                 const unsigned byte = byte_of_[c];
-                Advance& step = advances_[before * columns + byte];
-                if (width + step.reach > limit_) {
-                    if (step.reach == unmeasured) step = edit_.advance_after(before, byte);
-                    if (width + step.reach > limit_ && c != u' ' && base + i > start) {
-                        for (qsizetype at = base + i; at > start; --at)
-                            if (edit_.may_break_before(at)) return at;
-                        return base + i;
-                    }
-                }
-                width += step.width;
+                std::int32_t& step = widths_[before * columns + byte];
+                if (step == unmeasured) step = edit_.width_after(before, byte);
+                width += step;
                 before = byte;
+                // Spaces hang past the edge; a glyph that reaches past its advance must fit
+                // whole where it ends a line, as the platform's layout has it.
+                if (width + overhangs_[byte] > limit_ && c != u' ' && base + i > start) {
+                    for (qsizetype at = base + i; at > start; --at)
+                        if (edit_.may_break_before(at)) return at;
+                    return base + i;
+                }
             }
         }
         base += size;

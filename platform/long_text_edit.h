@@ -166,9 +166,8 @@ private:
     void set_width_and_font(bool font_changed);
     void measure() const;
     class LineFinder;
-    struct Advance;
-    Advance advance_after(unsigned before, unsigned byte) const;
-    Advance advance(unsigned byte, std::int32_t width) const;
+    std::int32_t width_after(unsigned before, unsigned byte) const;
+    std::int32_t checked(std::int32_t width) const;
     bool may_break_before(qsizetype at) const;
     bool breaks_in_context(qsizetype at, bool alone) const;
     enum class Break : std::uint8_t;
@@ -209,21 +208,16 @@ private:
     std::vector<qsizetype> lines_{0};
     bool wrapped_ = false;
     qreal width_ = 0;
-    // For each shown character its byte, or line_break; for each byte what it adds to a line
-    // after another byte (or first on it): its width, and how far its glyph then reaches.
-    struct Advance {
-        std::int32_t width;
-        std::int32_t reach;
-    };
+    // For each shown character its byte, or line_break; for each byte the width it adds to a
+    // line after another byte (or first on it), and how far its glyph reaches past that. A
+    // pair not measured yet, and a line break, are wider than any line.
     static constexpr std::int32_t unmeasured = INT32_MAX;
-    static constexpr std::int32_t too_wide = 1 << 30;  // the width of a pair not measured yet
-    static constexpr std::int32_t hangs = INT32_MIN;
     static constexpr unsigned line_break = 256;
     static constexpr unsigned columns = 257;
     static constexpr unsigned first_on_line = 256;
     mutable QString shown_;
     mutable std::vector<std::uint16_t> byte_of_;
-    mutable std::vector<Advance> advances_;
+    mutable std::vector<std::int32_t> widths_;
     mutable std::vector<std::int32_t> overhangs_;
     // For each pair of bytes whether a line may break between them, learnt from the platform the
     // first time a line could end there.
