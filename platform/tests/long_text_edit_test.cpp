@@ -441,12 +441,20 @@ private slots:
         edit->SetText("ab");
         QApplication::clipboard()->setText(QString(LongTextEdit::max_length - 2, u'z'));
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->length(), LongTextEdit::max_length);
+        // One character too many as pasted, but its CR LF holds as one break: it fits.
+        edit->SetText("ab");
+        QApplication::clipboard()->setText(QStringLiteral("\r\n") +
+                                           QString(LongTextEdit::max_length - 3, u'z'));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QApplication::clipboard()->clear();
         QCOMPARE(edit->length(), LongTextEdit::max_length);
+        QCOMPARE(edit->text(0, 2), QStringLiteral("\nz"));  // pasted before the caret's "ab"
+        QCOMPARE(edit->text(edit->length() - 3, edit->length()), QStringLiteral("zab"));
         edit->SetText("");
     }
 
-    // A long line breaks only at the pane's width: at a space if one fits, else anywhere.
+    // A long line breaks only at the pane's width: after a space if one fits, else anywhere.
     void wrapping_in_a_monospaced_font() {
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         const int columns = static_cast<int>((edit->viewport()->width() - 8) /

@@ -875,8 +875,9 @@ private slots:
         check(QString::fromLatin1(QTest::currentDataTag()), problems);
     }
 
-    // A long line breaks on screen only where the pane is full: at a space, else anywhere; in
-    // the lower pane's monospaced font its lines are then all equally long but the last.
+    // A long line breaks on screen only where the pane is full: where the platform's line
+    // breaking allows, else anywhere; in the lower pane's monospaced font a line with no place
+    // to break then has visual lines all equally long but the last.
     void wrapping_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("monospaced_without_spaces");
