@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cstdlib>
+#include <new>
 
 #include "platform/application.h"
 #include "window/Velantrix_unit.h"
@@ -28,6 +29,10 @@ int main() {
         Application->ShowException(error);
         // After an error the status says so: a failure reported as success would mislead
         // whatever started the program.
+        return EXIT_FAILURE;
+    } catch (const std::bad_alloc&) {
+        // Told in words a user can act on, not as an empty box.
+        Application->ShowOutOfMemory();
         return EXIT_FAILURE;
     } catch (...) {
         report_foreign_error();

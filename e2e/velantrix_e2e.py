@@ -843,6 +843,54 @@ class OutOfMemoryTest(AtSpiDesktopTest):
         self.assertEqual(desktop.copy_focused(), cipher)
         self.assert_no_box(process)
 
+    def test_start_under_a_sweep_of_limits_ends_cleanly_or_in_one_line(self):
+        """Started with ever less address space, the program shows a working window and ends
+        with status 0, or ends with status 1 and the line that names the cause. Below what even
+        the system's loader needs, the loader says so itself before the program runs."""
+        desktop = self.desktop
+        no_memory = "velantrix: not enough memory to start"
+        loader = re.compile(r"^%s: error while loading shared libraries: \S+: "
+                            r"failed to map segment from shared object$" % re.escape(PROGRAM))
+        seen = set()
+        for limit in range(40, 201, 4):
+            log = open(os.path.join(desktop.home, "sweep-%d.log" % limit), "w+b")
+            process = subprocess.Popen(["prlimit", "--as=%d" % (limit * self.MiB), PROGRAM],
+                                       env=desktop.env, stdout=log, stderr=subprocess.STDOUT,
+                                       preexec_fn=die_with_us)
+            process.log = log
+            desktop.programs.append(process)
+            window = wait_for(lambda: process.poll() is not None or desktop.main_window(process),
+                              "the window or the end, at %d MiB" % limit)
+            status = None
+            if window is not True:
+                try:
+                    desktop.activate(window)
+                    desktop.settle(window)
+                except AssertionError:
+                    # Shown, then ended within its first paint: judged by how it ended.
+                    if process.poll() is None:
+                        raise
+                    window = True
+            if window is not True:
+                status = self.close_and_wait_for_exit(process, lambda: desktop.key("alt+F4"))
+            else:
+                status = process.wait()
+            log.seek(0)
+            lines = log.read().decode(errors="replace").splitlines()
+            if status == 0 and window is not True and lines == []:
+                seen.add("ran")
+            elif status == 1 and lines and lines[-1] == no_memory:
+                seen.add("no memory")
+            elif status == 127 and len(lines) == 1 and loader.match(lines[0]):
+                seen.add("loader")
+            else:
+                self.fail("at %d MiB: status %d, %s, output:\n%s" % (
+                    limit, status, "shown" if window is not True else "never shown",
+                    "\n".join(lines)))
+        # The sweep reaches below the program's need and above it.
+        self.assertTrue({"ran", "no memory"} <= seen, seen)
+
+
 def main():
     global PROGRAM, OUTPUT_DIR
     if len(sys.argv) < 3:

@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include "platform/focus_style.h"
 #include "platform/messages.h"
+#include "platform/start_guard.h"
 
 namespace {
 
@@ -41,10 +43,13 @@ std::vector<QString>& held_messages() {
     static std::vector<QString> held;
     return held;
 }
+bool holding_messages = false;
+QtMessageHandler toolkit_handler = nullptr;
 
 // Why the toolkit could not start, from what it said meanwhile: no display to reach, or a
 // platform plug-in (the toolkit's link to the display system) that is missing or failed.
 std::string start_failure() {
+    if (memory_short()) return {};
     const QString missing = QStringLiteral("Could not find the Qt platform plugin \"");
     const QString failed = QStringLiteral("Could not load the Qt platform plugin \"");
     std::string cause = no_display;
@@ -60,12 +65,39 @@ std::string start_failure() {
     return cause;
 }
 
-void hold_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: %s\n", program_name(), start_failure().c_str());
-        std::_Exit(1);
+// An empty cause: not enough memory.
+[[noreturn]] void end_start(const std::string& cause) {
+    if (cause.empty())
+        say_no_memory_to_start();
+    else
+        std::fprintf(stderr, "%s: %s\n", program_name(), cause.c_str());
+    std::_Exit(1);
+}
+
+// While the program starts: what the toolkit says is held back until it has started, and what
+// it cannot get past ends the start. A thread of its own that does not start leaves work that
+// it waits for undone: the window would show and never answer.
+void on_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool no_thread =
+        message.startsWith(QLatin1String("QThread::start: Thread creation error"));
+    if (type == QtFatalMsg || no_thread) {
+        std::string cause;
+        try {
+            cause = no_thread ? (memory_short() ? "" : "cannot start: " + message.toStdString())
+                              : start_failure();
+        } catch (...) {
+        }
+        end_start(cause);
     }
-    held_messages().push_back(message);
+    if (!holding_messages) {
+        toolkit_handler(type, context, message);
+        return;
+    }
+    try {
+        held_messages().push_back(message);
+    } catch (...) {
+        // Memory ran out while the toolkit starts; what it says next tells how that ends.
+    }
 }
 
 bool unset(const char* name) {
@@ -136,10 +168,22 @@ char* toolkit_argv[] = {program_invocation_name, nullptr};
 
 // Texts of many MiB are made and dropped at every command. Freed memory stays with the process
 // for the next one: the kernel's zeroing of fresh pages costs more than the work on them.
-void keep_freed_memory() {
+//
+// The toolkit starts about ten threads that wait on the display, the bus and a pool. Each would
+// reserve a stack of 8 MiB (the stack limit) and an allocator arena of 64 MiB, 700 MiB of address
+// space that a start under a limit on it cannot get: one arena for all, as the threads allocate
+// little, and stacks of 1 MiB, as other systems give threads and the toolkit runs on.
+void settle_memory() {
     constexpr int kept = 256 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, kept);
     mallopt(M_TRIM_THRESHOLD, kept);
+    mallopt(M_ARENA_MAX, 1);
+    constexpr std::size_t thread_stack = 1024 * 1024;
+    pthread_attr_t threads;
+    if (pthread_getattr_default_np(&threads) != 0) return;
+    if (pthread_attr_setstacksize(&threads, thread_stack) == 0)
+        pthread_setattr_default_np(&threads);
+    pthread_attr_destroy(&threads);
 }
 
 // Reading the system's font configuration takes milliseconds, and no text is drawn before it is
@@ -179,8 +223,10 @@ void TApplication::Initialize() {
     if (toolkit_) return;
     if (!display_named()) throw Exception(no_display);
 
-    keep_freed_memory();
-    const QtMessageHandler previous = qInstallMessageHandler(hold_message);
+    StartGuard::Arm();
+    settle_memory();
+    toolkit_handler = qInstallMessageHandler(on_start_message);
+    holding_messages = true;
     {
         const StartEnvironment environment;
         std::jthread fonts = read_font_configuration();
@@ -188,7 +234,7 @@ void TApplication::Initialize() {
         if (fonts.joinable()) fonts.join();
         std::erase_if(held_messages(), [&](const QString& m) { return environment.Dropped(m); });
     }
-    qInstallMessageHandler(previous);
+    holding_messages = false;
     for (const QString& message : held_messages()) qWarning().noquote() << message;
     held_messages().clear();
 
@@ -211,17 +257,49 @@ void TApplication::Adopt(std::unique_ptr<QWidget> form) {
 void TApplication::Run() {
     QWidget* main = MainForm();
     if (!main) return;
+    // The start ends with the window's first paint, once its fonts are loaded and drawn.
+    main->installEventFilter(this);
     main->show();
     QApplication::exec();
     Dispose();
 }
 
-void TApplication::ShowException(const Exception& error) {
-    if (!toolkit_) {
-        std::fprintf(stderr, "%s: %s\n", program_name(), error.Message.c_str());
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched == MainForm()) {
+        watched->removeEventFilter(this);
+        // Once this paint has reached the screen.
+        QMetaObject::invokeMethod(this, &TApplication::EndStart, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void TApplication::EndStart() {
+    StartGuard::Disarm();
+    qInstallMessageHandler(toolkit_handler);
+}
+
+void TApplication::ShowException(const Exception& error) noexcept {
+    if (toolkit_) {
+        try {
+            ShowErrorMessage(error.Message);
+            return;
+        } catch (...) {
+            // No box could be made, for want of memory most likely: the line below needs none.
+        }
+    }
+    std::fprintf(stderr, "%s: %s\n", program_name(), error.Message.c_str());
+}
+
+void TApplication::ShowOutOfMemory() noexcept {
+    if (StartGuard::Armed()) {
+        say_no_memory_to_start();
         return;
     }
-    ShowErrorMessage(error.Message);
+    try {
+        ShowException(Exception(out_of_memory));
+    } catch (...) {
+        std::fprintf(stderr, "%s: %s\n", program_name(), out_of_memory);
+    }
 }
 
 void TApplication::CallHandler(const std::function<void()>& handler) noexcept {

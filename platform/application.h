@@ -41,7 +41,11 @@ public:
     void Run();
 
     // Shows the error's message in a modal error box; on standard error where no box can show.
-    void ShowException(const Exception& error);
+    void ShowException(const Exception& error) noexcept;
+
+    // Tells that memory ran out: while the program starts, in one line on standard error, as a
+    // box would need memory too; once its window has shown, in the error box.
+    void ShowOutOfMemory() noexcept;
 
     // Runs an event handler. Errors never unwind through the toolkit: whatever escapes the
     // handler is reported here, and the event loop goes on.
@@ -52,10 +56,14 @@ public:
 
     QWidget* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     ~TApplication() override;  // never called: see above
 
     void RequireToolkit() const;
+    void EndStart();
     void Dispose();
     void Adopt(std::unique_ptr<QWidget> form);
 
