@@ -121,9 +121,10 @@ class Desktop:
 
     # Programs and their windows.
 
-    def start(self, *arguments, env=None):
+    def start(self, *arguments, env=None, program=None):
         log = open(os.path.join(self.home, "velantrix-%d.log" % len(self.programs)), "w+b")
-        process = subprocess.Popen([PROGRAM, *arguments], env=env or self.env, stdout=log,
+        process = subprocess.Popen([program or PROGRAM, *arguments], env=env or self.env,
+                                   stdout=log,
                                    stderr=subprocess.STDOUT, preexec_fn=die_with_us)
         process.log = log
         self.programs.append(process)
@@ -273,8 +274,8 @@ class DesktopTest(unittest.TestCase):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
 
-    def launch(self, *arguments, env=None):
-        process, window = self.desktop.start(*arguments, env=env)
+    def launch(self, *arguments, env=None, program=None):
+        process, window = self.desktop.start(*arguments, env=env, program=program)
         self.addCleanup(self.show_log_on_failure, process)
         return process, window
 
@@ -781,6 +782,54 @@ class AccessibilityTest(AtSpiDesktopTest):
         self.assertEqual({name: actions.get((name, "Press")) for name, _ in actions},
                          {"Encrypt": "Alt+E", "Decode": "Alt+D", "Help": "Alt+H",
                           "About...": "Alt+A"})
+
+    # Every node of the named program: its role, its name, whether it has the focus, and its
+    # actions with their keys.
+    NODES = r"""import pyatspi, sys
+def walk(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == sys.argv[1]:
+        for node in walk(app):
+            focused = node.getState().contains(pyatspi.STATE_FOCUSED)
+            try:
+                action = node.queryAction()
+                actions = [(action.getName(i), action.getKeyBinding(i))
+                           for i in range(action.nActions)]
+            except NotImplementedError:
+                actions = []
+            print(repr((node.getRoleName(), node.name, focused, actions)))
+"""
+
+    def test_focus_and_button_actions_as_a_plain_qt_window_reports_them(self):
+        """With the focus in a multi-line text, the nodes reported focused, and the actions and
+        keys of a default button and of another one, are those of a bare Qt window."""
+        desktop = self.desktop
+        env = self.start_accessibility_bus()
+
+        def nodes(name):
+            done = subprocess.run([self.PROBE_PYTHON, "-c", self.NODES, name], env=env,
+                                  capture_output=True, text=True, timeout=TIMEOUT)
+            found = [eval(line) for line in done.stdout.splitlines()]
+            return found if any(focused for _, _, focused, _ in found) else None
+
+        def report(program, name):
+            process, window = self.launch(env=env, program=program)
+            desktop.key("Tab", "Tab")  # from the first button to the multi-line text
+            found = wait_for(lambda: nodes(name), "the focus in %s over AT-SPI" % name)
+            process.kill()
+            focused = [role for role, _, focused, _ in found if focused]
+            buttons = {name: actions for role, name, _, actions in found
+                       if role == "push button" and name in ("Encrypt", "Decode")}
+            return focused, buttons
+
+        ours = report(PROGRAM, "velantrix")
+        plain = report(os.environ["VELANTRIX_PLAIN_WINDOW"], "plain_window")
+        self.assertEqual(ours[0][:1], ["text"])
+        self.assertEqual(ours, plain)
 
 
 class OutOfMemoryTest(AtSpiDesktopTest):
