@@ -349,10 +349,20 @@ void huge_paste() {
                 f->input->GetText() == "kept" ? "yes" : "NO");
 }
 
+// Qt's offscreen platform says, at every window of a fixed size, that it passes no size hints
+// on: nothing of what is measured, and no line for the table.
+QtMessageHandler toolkit_messages = nullptr;
+void drop_size_hints_notice(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (message.contains(QLatin1String("does not support propagateSizeHints"))) return;
+    toolkit_messages(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    toolkit_messages = qInstallMessageHandler(drop_size_hints_notice);
     Application->Initialize();
     Application->CreateForm(f);
     f->show();

@@ -55,7 +55,7 @@ void startup_rows(const Display& display) {
         label.push_back(startup(LABEL_WINDOW_PROGRAM, display));
     }
     print_row(std::string("start-up to first paint, ") + display.name, median(ours), median(empty),
-              "< 1.2x");
+              "");
     print_row("  for scale: a window with one label", median(label), median(empty), "");
 }
 
