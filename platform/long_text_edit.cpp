@@ -255,13 +255,14 @@ void LongTextEdit::enter(QStringView typed) {
 
 void LongTextEdit::replace(qsizetype from, qsizetype to, QStringView typed) {
     // A text that could not fit even with its breaks halved is refused before it is mapped.
-    take(from, to, typed, Step::other);
+    take(from, to, typed, Step::other, Source::paste);
 }
 
-void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind) {
+void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind,
+                        Source source) {
     // An entered text is never longer as the pane holds it; one beyond the limit even with
     // every line break halved is refused before it is mapped.
-    if (!fits(from, to, typed.size() / 2)) return;
+    if (!fits(from, to, typed.size() / 2, source)) return;
     // Cut where the pieces map as the whole would. A piece that must be composed is composed
     // here; the others are mapped straight into the pane's memory, never copied whole.
     constexpr qsizetype piece = 16 * 1024;
@@ -285,7 +286,7 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
             scratch.resize(static_cast<std::size_t>(part.size()));
             exact += write_entry(part, scratch.data());
         }
-        if (!fits(from, to, exact)) return;
+        if (!fits(from, to, exact, source)) return;
         most = exact;
     }
     put(
@@ -303,10 +304,13 @@ qsizetype LongTextEdit::room(qsizetype from, qsizetype to) const {
     return max_length - (length() - (to - from));
 }
 
-bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added) {
+bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source source) {
     if (added <= room(from, to)) return true;
-    ShowMessage("The text is too long to paste: a pane holds at most " +
-                std::to_string(max_length) + " characters.");
+    const std::string most = std::to_string(max_length);
+    ShowMessage(source == Source::keys
+                    ? "This pane is full: it holds at most " + most + " characters."
+                    : "The text is too long to paste: a pane holds at most " + most +
+                          " characters.");
     return false;
 }
 
@@ -499,6 +503,13 @@ void LongTextEdit::selectAll() {
     });
 }
 
+// A selection made by keys or the mouse is offered to other programs as the X11 primary
+// selection, where the platform has one, as the platform's text widgets do.
+void LongTextEdit::offer_selection() const {
+    if (anchor_ == position_ || !QApplication::clipboard()->supportsSelection()) return;
+    QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+}
+
 void LongTextEdit::insert_mime(const QMimeData* source, qsizetype at) {
     if (!source || !source->hasText()) return;
     replace(at, at, source->text());
@@ -582,16 +593,38 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
 
 // ---- Keyboard ----
 
+// The edit commands, under the keys the platform binds them to (Redo is Ctrl+Shift+Z on an X11
+// desktop, Ctrl+Y elsewhere): read by the shortcut override and by the key press alike.
+LongTextEdit::EditCommand LongTextEdit::edit_command(const QKeyEvent* key) {
+    struct Binding {
+        QKeySequence::StandardKey key;
+        EditCommand command;
+    };
+    static const Binding bindings[] = {
+        {QKeySequence::Undo, [](LongTextEdit& e) { e.undo(); }},
+        {QKeySequence::Redo, [](LongTextEdit& e) { e.redo(); }},
+        {QKeySequence::Copy, [](LongTextEdit& e) { e.copy(); }},
+        {QKeySequence::Cut, [](LongTextEdit& e) { e.cut(); }},
+        {QKeySequence::Paste, [](LongTextEdit& e) { e.paste(); }},
+        {QKeySequence::SelectAll,
+         [](LongTextEdit& e) {
+             e.selectAll();
+             e.offer_selection();
+         }},
+        {QKeySequence::DeleteStartOfWord, [](LongTextEdit& e) { e.delete_key(false, true); }},
+        {QKeySequence::DeleteEndOfWord, [](LongTextEdit& e) { e.delete_key(true, true); }},
+    };
+    for (const Binding& binding : bindings)
+        if (key->matches(binding.key)) return binding.command;
+    return nullptr;
+}
+
 bool LongTextEdit::event(QEvent* event) {
     return Guarded(false, [&]() -> bool {
         if (event->type() == QEvent::ShortcutOverride) {
             auto* key = static_cast<QKeyEvent*>(event);
             const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-            const bool edit_sequence =
-                key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-                key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
-                key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll) ||
-                (key->key() == Qt::Key_Y && modifiers == Qt::ControlModifier);
+            const bool edit_sequence = edit_command(key) != nullptr;
             const bool navigation =
                 !(modifiers & (Qt::AltModifier | Qt::MetaModifier)) &&
                 ((key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown) ||
@@ -615,17 +648,11 @@ void LongTextEdit::keyPressEvent(QKeyEvent* event) {
 void LongTextEdit::press(QKeyEvent* event) {
     event->accept();
     const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (event->matches(QKeySequence::Undo)) return undo();
-    if (event->matches(QKeySequence::Redo) ||
-        (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier))
-        return redo();
-    if (event->matches(QKeySequence::Copy)) return copy();
-    if (event->matches(QKeySequence::Cut)) return cut();
-    if (event->matches(QKeySequence::Paste)) return paste();
-    if (event->matches(QKeySequence::SelectAll)) return selectAll();
-    if (event->matches(QKeySequence::DeleteStartOfWord)) return delete_key(false, true);
-    if (event->matches(QKeySequence::DeleteEndOfWord)) return delete_key(true, true);
-    if (move(event)) return;
+    if (const EditCommand command = edit_command(event)) return command(*this);
+    if (move(event)) {
+        offer_selection();
+        return;
+    }
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QStringLiteral("\n"),
@@ -637,7 +664,7 @@ void LongTextEdit::press(QKeyEvent* event) {
     if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) return delete_key(true, false);
     if (is_plain_typing(event)) {
         take(std::min(anchor_, position_), std::max(anchor_, position_), event->text(),
-             anchor_ == position_ ? Step::typing : Step::other);
+             anchor_ == position_ ? Step::typing : Step::other, Source::keys);
         return;
     }
     event->ignore();
@@ -1394,6 +1421,13 @@ void LongTextEdit::focusOutEvent(QFocusEvent* event) {
 
 void LongTextEdit::mousePressEvent(QMouseEvent* event) {
     Guarded([&] {
+        if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+            // The primary selection goes in where the click is; with nothing in it, nothing.
+            move_to(positionAt(event->position().toPoint()), false);
+            insert_mime(QApplication::clipboard()->mimeData(QClipboard::Selection), position_);
+            merging_ = false;
+            return;
+        }
         if (event->button() != Qt::LeftButton) {
             event->ignore();
             return;
@@ -1442,6 +1476,7 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         may_drag_ = false;
         double_click_point_ = point;
         triple_click_.start(QApplication::doubleClickInterval(), this);
+        offer_selection();
     });
 }
 
@@ -1492,10 +1527,7 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
             may_drag_ = false;
         }
         selecting_ = false;
-        if (event->button() == Qt::LeftButton && anchor_ != position_ &&
-            QApplication::clipboard()->supportsSelection()) {
-            QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
-        }
+        if (event->button() == Qt::LeftButton) offer_selection();
     });
 }
 
@@ -1566,7 +1598,7 @@ void LongTextEdit::inputMethodEvent(QInputMethodEvent* event) {
                 from = std::clamp(position_ + event->replacementStart(), qsizetype{0}, length());
                 to = std::clamp(from + event->replacementLength(), from, length());
             }
-            take(from, to, commit, from == to ? Step::typing : Step::other);
+            take(from, to, commit, from == to ? Step::typing : Step::other, Source::keys);
         }
         // The text being composed, drawn at the caret as the input method formats it.
         preedit_ = event->preeditString();

@@ -146,16 +146,21 @@ private:
     using Pieces = std::function<void(Buffer&)>;
     enum class Record { step, none };
 
-    void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind);
+    // Where an entry comes from, for the words of its refusal.
+    enum class Source { keys, paste };
+    void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind, Source source);
     void put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces, Step::Kind kind,
              Record record);
     void put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind);
     // How many characters may replace [from, to).
     qsizetype room(qsizetype from, qsizetype to) const;
-    bool fits(qsizetype from, qsizetype to, qsizetype added);
+    bool fits(qsizetype from, qsizetype to, qsizetype added, Source source);
     bool has_break(qsizetype from, qsizetype to) const;
+    using EditCommand = void (*)(LongTextEdit&);
+    static EditCommand edit_command(const QKeyEvent* key);
     void press(QKeyEvent* event);
     bool move(QKeyEvent* event);
+    void offer_selection() const;
     void delete_key(bool forward, bool words);
     void move_to(qsizetype position, bool keep_anchor, bool keep_x = false);
     void page(bool down, bool select);

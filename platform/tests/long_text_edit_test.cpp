@@ -437,6 +437,25 @@ private slots:
         QVERIFY(!edit->isUndoAvailable());
     }
 
+    // A key or an input method's text at the limit is refused in words for typing.
+    void a_keystroke_beyond_the_limit_is_refused() {
+        QApplication::clipboard()->setText(QString(LongTextEdit::max_length, u'z'));
+        edit->SetText("");
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QApplication::clipboard()->clear();
+        QCOMPARE(edit->length(), LongTextEdit::max_length);
+        const QString typed = box_during([&] { QTest::keyClick(edit, Qt::Key_A); });
+        QCOMPARE(typed, QStringLiteral("This pane is full: it holds at most 67108864 characters."));
+        const QString composed = box_during([&] {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("\u00fc"));
+            QApplication::sendEvent(edit, &commit);
+        });
+        QCOMPARE(composed, typed);
+        QCOMPARE(edit->length(), LongTextEdit::max_length);
+        edit->SetText("");
+    }
+
     void a_paste_that_just_fits_is_taken() {
         edit->SetText("ab");
         QApplication::clipboard()->setText(QString(LongTextEdit::max_length - 2, u'z'));

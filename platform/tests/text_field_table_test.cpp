@@ -348,6 +348,15 @@ Act from_menu(const QString& name) {
     }};
 }
 
+// A middle click at `by` characters from the place, with `text` in the primary selection.
+Act middle_clicked(int by, const QString& text) {
+    return {[by, text](Field& f) {
+        clipboard()->setText(text, QClipboard::Selection);
+        const QPoint at = f.point(std::clamp(f.at + by, 0, f.size));
+        QTest::mouseClick(mouse_target(f.widget), Qt::MiddleButton, {}, at);
+    }};
+}
+
 // A text dragged in from another program and dropped at `by` characters from the place.
 Act dropped(const QString& text, int by) {
     return {[text, by](Field& f) {
@@ -420,6 +429,8 @@ const std::vector<Behaviour>& behaviours() {
         {"drag", dragged(-2, 3)},
         {"double click", clicked(1, Clicks::two)},
         {"triple click", clicked(1, Clicks::three)},
+        {"middle click", middle_clicked(2, QStringLiteral("pr im")), true},
+        {"select, middle click", then(select3, middle_clicked(-1, QStringLiteral("mid"))), true},
         {"drop", dropped(QStringLiteral("dr op"), 1), true},
         {"input method", composed({}, QStringLiteral("\u00fc")), true, u"\u00fc"},
         {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true,
@@ -437,7 +448,7 @@ const std::vector<Behaviour>& behaviours() {
 
 // What a row left, read as the user reads it.
 struct Outcome {
-    QString text, selected, clipboard, undone, redone, redone_y;
+    QString text, selected, clipboard, primary, undone, redone, redone_y;
     int position = -1, anchor = -1;
     bool focused = false;
     QStringList menu;
@@ -448,6 +459,7 @@ Outcome outcome_of(Field& f) {
     Outcome o;
     o.focused = f.widget->hasFocus();
     o.clipboard = clipboard()->text();
+    o.primary = clipboard()->text(QClipboard::Selection);
     o.menu = f.menu;
     std::tie(o.position, o.anchor) = f.kind.caret(f.widget);
     o.selected = f.copy();
@@ -499,6 +511,7 @@ QStringList differences(const Outcome& pane, const Outcome& reference) {
     differ(p, "anchor", pane.anchor, reference.anchor);
     differ(p, "selected", pane.selected, reference.selected);
     differ(p, "clipboard", pane.clipboard, reference.clipboard);
+    differ(p, "primary selection", pane.primary, reference.primary);
     differ(p, "focus", pane.focused, reference.focused);
     differ(p, "menu", pane.menu.join(u','), reference.menu.join(u','));
     differ(p, "after ctrl+z", pane.undone, reference.undone);
@@ -742,6 +755,8 @@ class TextFieldTable : public QObject {
             return {};
         }
         f.enter(text, column.by_program);
+        // Each row starts with nothing of its own in the primary selection.
+        clipboard()->setText(QStringLiteral("(earlier)"), QClipboard::Selection);
         f.size = static_cast<int>(text.size());
         f.at = offset_of(place, text);
         f.kind.place(f.widget, f.at);
@@ -823,7 +838,8 @@ private slots:
         if (b.one_step) {
             differ(problems, "one ctrl+z", got.undone, s.text);
             differ(problems, "redone", got.redone, got.text);
-            differ(problems, "redone by ctrl+y", got.redone_y, got.text);
+            // On an X11 desktop Redo is Ctrl+Shift+Z alone: Ctrl+Y leaves the text undone.
+            differ(problems, "ctrl+y after ctrl+z", got.redone_y, s.text);
         }
         check(QString::fromLatin1(QTest::currentDataTag()), problems);
     }
@@ -929,6 +945,22 @@ private slots:
         });
         problems += bad_breaks(got, monospaced_without_spaces);
         check(QString::fromLatin1(QTest::currentDataTag()), problems);
+    }
+
+    // With no program owning the primary selection, a middle click in a pane puts nothing in
+    // and takes nothing away. (Qt 6.4's plain field crashes there: no reference to run.)
+    void middle_click_with_nothing_selected_anywhere() {
+        QVERIFY(clipboard()->supportsSelection());
+        for (std::size_t c = 1; c < columns().size(); ++c) {
+            const int after = run<int>(columns()[c], upper, QStringLiteral("abc de"), Place::end,
+                                       {}, [](Field& f, const Act&) {
+                                           clipboard()->clear(QClipboard::Selection);
+                                           QTest::mouseClick(mouse_target(f.widget),
+                                                             Qt::MiddleButton, {}, f.point(2));
+                                           return static_cast<int>(f.copy_all().size());
+                                       });
+            QCOMPARE(after, 6);
+        }
     }
 };
 
