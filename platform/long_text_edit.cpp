@@ -832,6 +832,7 @@ void LongTextEdit::page(bool down, bool select) {
 
 void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x) {
     const qsizetype old_position = position_;
+    const bool had_selection = anchor_ != position_;
     position_ = std::clamp(position, qsizetype{0}, length());
     if (!keep_anchor) anchor_ = position_;
     if (!keep_x) wanted_x_ = -1;
@@ -840,12 +841,13 @@ void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x) {
     if (position_ != old_position) emit cursorPositionChanged();
     if (!QAccessible::isActive()) return;
     // As the platform's text widget tells it: the caret when it moved, then, for a move that
-    // selects, the selection from its anchor to the caret, even where nothing moved.
+    // selects, the selection from its anchor to the caret, even where nothing moved, and for
+    // one that drops a selection, the empty one at the caret, even where the caret stays.
     if (position_ != old_position) {
         QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
         QAccessible::updateAccessibility(&cursor);
     }
-    if (keep_anchor) {
+    if (keep_anchor || had_selection) {
         QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
                                                 static_cast<int>(position_));
         QAccessible::updateAccessibility(&selection);

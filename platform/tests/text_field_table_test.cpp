@@ -859,6 +859,13 @@ private slots:
             {"delete", keys(Qt::Key_Delete)},
             {"shift+right", keys(shifted({Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}))},
             {"shift+left", keys(shifted({Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}))},
+            // A selection dropped with the caret where it is, and with the caret moving.
+            {"shift+right, right",
+             then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), keys(Qt::Key_Right))},
+            {"shift+left, left",
+             then(keys(shifted({Qt::Key_Left, Qt::Key_Left})), keys(Qt::Key_Left))},
+            {"shift+right, left",
+             then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), keys(Qt::Key_Left))},
             {"paste", pasted(QStringLiteral("pq\nr"))},
         };
         for (std::size_t s = 0; s < samples().size(); ++s)
