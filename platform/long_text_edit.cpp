@@ -213,9 +213,14 @@ void LongTextEdit::SetText(std::string_view text) {
                 from = to;
             }
         },
-        Step::other, Record::none);
+        Step::other, Record::none, News::whole);
     clearUndoRedoStacks();
+    const bool caret_moves = position_ != 0;
     move_to(0, false);
+    if (!caret_moves && QAccessible::isActive()) {
+        QAccessibleTextCursorEvent caret(this, 0);
+        QAccessible::updateAccessibility(&caret);
+    }
 }
 
 void LongTextEdit::clearUndoRedoStacks() {
@@ -333,11 +338,13 @@ void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown,
 // way to the pieces, at most `most` characters. It is an undo step, or joins the last one as a
 // run of typing or of deleting does in the platform's text widgets.
 void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces,
-                       Step::Kind kind, Record record) {
+                       Step::Kind kind, Record record, News news) {
     // All that may run out of memory comes before the text changes: the removed text, room for
     // the undo step, the new text itself. Once it is in, nothing more is asked for.
     const bool telling = QAccessible::isActive();
-    const QString removed = record == Record::step || telling ? text_.slice(from, to) : QString();
+    const QString removed = record == Record::step || (telling && news == News::edit)
+                                ? text_.slice(from, to)
+                                : QString();
     Step* last = nullptr;
     bool joined = false;
     QString joined_removed;
@@ -389,7 +396,10 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         // The text has changed: a screen reader that misses the news for want of memory asks
         // again, the edit stands.
         try {
-            tell_change(from, removed, added);
+            if (news == News::whole)
+                tell_whole(to - from, added);
+            else
+                tell_change(from, removed, added);
         } catch (const std::bad_alloc&) {
         }
     }
@@ -421,6 +431,16 @@ void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype
         QAccessibleTextUpdateEvent event(this, at, removed, text(from, from + added));
         QAccessible::updateAccessibility(&event);
     }
+}
+
+// A text set whole is told as the platform's text widget tells it: the old text taken out with
+// the text's end counted, then the new one put in (an empty one before), and the caret anew.
+void LongTextEdit::tell_whole(qsizetype removed, qsizetype added) {
+    QAccessibleTextRemoveEvent gone(this, 0, QString(removed + 1, u' '));
+    QAccessibleTextInsertEvent put_in(this, 0, text(0, added));
+    if (added == 0) QAccessible::updateAccessibility(&put_in);
+    QAccessible::updateAccessibility(&gone);
+    if (added > 0) QAccessible::updateAccessibility(&put_in);
 }
 
 void LongTextEdit::undo() {
@@ -830,7 +850,7 @@ void LongTextEdit::page(bool down, bool select) {
     wanted_x_ = x;
 }
 
-void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x) {
+void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, Told told) {
     const qsizetype old_position = position_;
     const bool had_selection = anchor_ != position_;
     position_ = std::clamp(position, qsizetype{0}, length());
@@ -842,16 +862,19 @@ void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x) {
     if (!QAccessible::isActive()) return;
     // As the platform's text widget tells it: the caret when it moved, then, for a move that
     // selects, the selection from its anchor to the caret, even where nothing moved, and for
-    // one that drops a selection, the empty one at the caret, even where the caret stays.
-    if (position_ != old_position) {
-        QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
-        QAccessible::updateAccessibility(&cursor);
-    }
-    if (keep_anchor || had_selection) {
-        QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
-                                                static_cast<int>(position_));
+    // one that drops a selection, the empty one at the caret, even where the caret stays. A
+    // click inside a selection tells the dropped selection first.
+    QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
+    QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
+                                            static_cast<int>(position_));
+    const bool moved = position_ != old_position;
+    if (told == Told::selection_first && had_selection) {
         QAccessible::updateAccessibility(&selection);
+        if (moved) QAccessible::updateAccessibility(&cursor);
+        return;
     }
+    if (moved) QAccessible::updateAccessibility(&cursor);
+    if (keep_anchor || had_selection) QAccessible::updateAccessibility(&selection);
 }
 
 // ---- Words and lines of text ----
@@ -1525,8 +1548,13 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     Guarded([&] {
         if (may_drag_) {
             // A click inside the selection without a drag puts the caret there.
-            move_to(positionAt(event->position().toPoint()), false);
+            move_to(positionAt(event->position().toPoint()), false, false, Told::selection_first);
             may_drag_ = false;
+        } else if (selecting_ && QAccessible::isActive()) {
+            // The selection the press and the moves made, told once more where they end.
+            QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
+                                                    static_cast<int>(position_));
+            QAccessible::updateAccessibility(&selection);
         }
         selecting_ = false;
         if (event->button() == Qt::LeftButton) offer_selection();

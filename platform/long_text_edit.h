@@ -149,8 +149,10 @@ private:
     // Where an entry comes from, for the words of its refusal.
     enum class Source { keys, paste };
     void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind, Source source);
+    // How assistive technology hears of an edit: as the edit it is, or as a text set whole.
+    enum class News { edit, whole };
     void put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces, Step::Kind kind,
-             Record record);
+             Record record, News news = News::edit);
     void put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind);
     // How many characters may replace [from, to).
     qsizetype room(qsizetype from, qsizetype to) const;
@@ -162,7 +164,9 @@ private:
     bool move(QKeyEvent* event);
     void offer_selection() const;
     void delete_key(bool forward, bool words);
-    void move_to(qsizetype position, bool keep_anchor, bool keep_x = false);
+    // How a move is told to assistive technology: the caret first, or a dropped selection.
+    enum class Told { key, selection_first };
+    void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key);
     void page(bool down, bool select);
     void insert_mime(const QMimeData* source, qsizetype at);
     QMimeData* selection_mime() const;
@@ -197,6 +201,7 @@ private:
     std::pair<qsizetype, qsizetype> logical_line_at(qsizetype position) const;
 
     void tell_change(qsizetype from, const QString& removed, qsizetype added);
+    void tell_whole(qsizetype removed, qsizetype added);
     void restart_blink();
 
     friend class LongTextEditAccessible;

@@ -734,6 +734,7 @@ private slots:
 
     // Told as the platform's text widget tells it; see the text field table.
     void the_accessible_text_changes_are_told() {
+        edit->SetText("x");
         QStringList events;
         told = &events;
         QAccessible::installUpdateHandler(record_accessible_event);
@@ -751,9 +752,12 @@ private slots:
         QAccessible::installUpdateHandler(nullptr);
         QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
         told = nullptr;
-        QCOMPARE(events, QStringList({"update 0 1 ab\ncd", "caret 3", "selection 3 3", "insert 3 x",
-                                      "caret 4", "remove 3 x", "caret 3", "remove 3 c", "caret 2",
-                                      "selection 3 2", "update 2 1 p\nq", "caret 5"}));
+        // A text set whole: the old one out with its end counted, the new one in, the caret
+        // anew; a paste over a selection drops it.
+        QCOMPARE(events, QStringList({"remove 0   ", "insert 0 ab\ncd", "caret 0", "caret 3",
+                                      "selection 3 3", "insert 3 x", "caret 4", "remove 3 x",
+                                      "caret 3", "remove 3 c", "caret 2", "selection 3 2",
+                                      "update 2 1 p\nq", "caret 5", "selection 5 5"}));
     }
 };
 

@@ -64,6 +64,7 @@ inline FieldKind plain_text_edit_kind(std::function<QPlainTextEdit*()> make) {
         e->setFont(font);
         return e;
     };
+    kind.set_text = [edit](QWidget* w, const QString& text) { edit(w)->setPlainText(text); };
     kind.forget_history = [edit](QWidget* w) { edit(w)->document()->clearUndoRedoStacks(); };
     kind.caret = [edit](QWidget* w) {
         const QTextCursor c = edit(w)->textCursor();

@@ -526,8 +526,16 @@ struct KnownFault {
     const char* rows;
     const char* reason;
 };
-// None today: the pane's seams, which these rows caught, are gone.
-const std::vector<KnownFault> known_faults = {};
+const std::vector<KnownFault> known_faults = {
+    {R"(^screen_reader:(double click|drag)\|.*\|TMemo)",
+     "a double click and a drag tell their selection once; the plain field tells it first, then "
+     "the caret, and once more at each step of a drag"},
+    {R"(^screen_reader:shift\+click\|.*\|end\|TMemo)",
+     "a shift+click that selects nothing tells the empty selection once more on release"},
+    {R"(^screen_reader:select, paste\|.*\|start\|TMemo)",
+     "lines pasted over a selection at a line's start: the plain field tells the line taken out "
+     "and put back, the pane the selection replaced"},
+};
 
 const char* known_fault(const QString& tag) {
     const QString row = QString::fromLatin1(QTest::currentTestFunction()) + u':' + tag;
@@ -867,6 +875,27 @@ private slots:
             {"shift+right, left",
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), keys(Qt::Key_Left))},
             {"paste", pasted(QStringLiteral("pq\nr"))},
+            {"select, paste",
+             then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), pasted(QStringLiteral("pq\nr")))},
+            {"select, type", then(keys(shifted({Qt::Key_Left, Qt::Key_Left})), typed("t"))},
+            {"click", clicked(2, Clicks::one)},
+            {"shift+click", Act{[](Field& f) {
+                 const QPoint at = f.point(std::clamp(f.at + 2, 0, f.size));
+                 QTest::mouseClick(mouse_target(f.widget), Qt::LeftButton, Qt::ShiftModifier, at);
+             }}},
+            {"double click", clicked(1, Clicks::two)},
+            {"drag", dragged(-2, 3)},
+            {"select, click",
+             then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), clicked(0, Clicks::one))},
+            // What a command does to the other pane, the focus in it.
+            {"set by the program", Act{[](Field& f) {
+                 f.kind.set_text(f.widget, QStringLiteral("set by\nthe program"));
+             }}},
+            {"emptied by the program", Act{[](Field& f) { f.kind.set_text(f.widget, {}); }}},
+            {"emptied, then set by the program", Act{[](Field& f) {
+                 f.kind.set_text(f.widget, {});
+                 f.kind.set_text(f.widget, QStringLiteral("new"));
+             }}},
         };
         for (std::size_t s = 0; s < samples().size(); ++s)
             for (const Place place : {Place::start, Place::middle, Place::end})
