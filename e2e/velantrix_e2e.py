@@ -719,15 +719,16 @@ class AtSpiDesktopTest(DesktopTest):
     # Debian's Python holds the AT-SPI bindings, whichever Python runs the tests.
     PROBE_PYTHON = "/usr/bin/python3"
     # The start of a probe: walk(node) yields what lies below a node; the lines after it run
-    # once for the program's own application node, as app.
-    EACH_NODE = r"""import pyatspi
+    # once for the application node of the program named by the probe's argument (velantrix
+    # without one), as app.
+    EACH_NODE = r"""import pyatspi, sys
 def walk(node):
     for child in node:
         if child is not None:
             yield child
             yield from walk(child)
 for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == "velantrix":
+    if app is not None and app.name == (sys.argv[1] if len(sys.argv) > 1 else "velantrix"):
         pass
 """
 
@@ -785,14 +786,7 @@ class AccessibilityTest(AtSpiDesktopTest):
 
     # Every node of the named program: its role, its name, whether it has the focus, and its
     # actions with their keys.
-    NODES = r"""import pyatspi, sys
-def walk(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from walk(child)
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == sys.argv[1]:
+    NODES = AtSpiDesktopTest.EACH_NODE + r"""
         for node in walk(app):
             focused = node.getState().contains(pyatspi.STATE_FOCUSED)
             try:
