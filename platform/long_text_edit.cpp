@@ -434,7 +434,8 @@ void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype
 }
 
 // A text set whole is told as the platform's text widget tells it: the old text taken out with
-// the text's end counted, then the new one put in (an empty one before), and the caret anew.
+// the text's end counted, then the new one put in (an empty one before); SetText then tells the
+// caret anew.
 void LongTextEdit::tell_whole(qsizetype removed, qsizetype added) {
     QAccessibleTextRemoveEvent gone(this, 0, QString(removed + 1, u' '));
     QAccessibleTextInsertEvent put_in(this, 0, text(0, added));
