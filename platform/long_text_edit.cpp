@@ -517,10 +517,20 @@ void LongTextEdit::paste() {
     });
 }
 
+// As in the platform's text widget, the view stays where it is, and assistive technology hears
+// of the selection alone.
 void LongTextEdit::selectAll() {
     Guarded([&] {
+        if (anchor_ == 0 && position_ == length()) return;
+        const qsizetype old_position = position_;
         anchor_ = 0;
-        move_to(length(), true);
+        position_ = length();
+        wanted_x_ = -1;
+        viewport()->update();
+        if (position_ != old_position) emit cursorPositionChanged();
+        if (!QAccessible::isActive()) return;
+        QAccessibleTextSelectionEvent selection(this, 0, static_cast<int>(position_));
+        QAccessible::updateAccessibility(&selection);
     });
 }
 
@@ -634,6 +644,7 @@ LongTextEdit::EditCommand LongTextEdit::edit_command(const QKeyEvent* key) {
          }},
         {QKeySequence::DeleteStartOfWord, [](LongTextEdit& e) { e.delete_key(false, true); }},
         {QKeySequence::DeleteEndOfWord, [](LongTextEdit& e) { e.delete_key(true, true); }},
+        {QKeySequence::DeleteEndOfLine, [](LongTextEdit& e) { e.delete_to_line_end(); }},
     };
     for (const Binding& binding : bindings)
         if (key->matches(binding.key)) return binding.command;
@@ -675,7 +686,8 @@ void LongTextEdit::press(QKeyEvent* event) {
         return;
     }
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // Return with Control, Alt or Meta is no line break, as in the platform's widgets.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
         put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QStringLiteral("\n"),
                   Step::other);
         merging_ = false;
@@ -709,6 +721,14 @@ void LongTextEdit::delete_key(bool forward, bool words) {
                                                                       : Step::backspace;
     put_shown(from, to, QString(), kind);
     if (kind == Step::other) merging_ = false;
+}
+
+// From the anchor to the end of the caret's line; never the line break.
+void LongTextEdit::delete_to_line_end() {
+    const qsizetype end = logical_line_at(position_).second;
+    if (anchor_ == end) return;
+    put_shown(std::min(anchor_, end), std::max(anchor_, end), QString(), Step::other);
+    merging_ = false;
 }
 
 // Caret moves; with Shift they carry the selection.
@@ -946,7 +966,10 @@ std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const 
 // is next wrapped. An empty pane measures nothing, so a window starts without it.
 void LongTextEdit::set_width_and_font(bool font_changed) {
     if (font_changed) widths_.clear();
-    line_height_ = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
+    // A line of the platform's plain text layout takes the font's leading too, where it has one.
+    const QFontMetricsF metrics(font());
+    line_height_ = std::max(
+        1, static_cast<int>(std::ceil(metrics.height() + std::max(qreal(0), metrics.leading()))));
     width_ = viewport()->width() - 2 * margin;
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
     lines_.assign(1, 0);
@@ -1312,17 +1335,20 @@ qsizetype LongTextEdit::position_in_line(int line, qreal x) {
     const qsizetype end = shown_end(line);
     LineLayout laid(text(start, end), font());
     qsizetype at = start + laid.line.xToCursor(x);
-    // Past the end of a line that wrapped after a space: before that space.
-    if (at == end && end == line_end(line) && end < length() && end > start &&
-        is_space(text_.at(end - 1)))
-        --at;
+    // Past the end of a line that wrapped: before its last character, as the platform's layout
+    // hits it, since the end of such a line is the start of the next.
+    if (at == end && end == line_end(line) && end < length() && end > start) --at;
     return std::clamp(at, start, end);
 }
 
 qsizetype LongTextEdit::positionAt(QPoint point) {
-    int line = top_ + (point.y() - (top_ == 0 ? margin : 0)) / line_height_;
-    if (point.y() < (top_ == 0 ? margin : 0)) line = top_ - (top_ > 0 ? 1 : 0);
-    line = std::clamp(line, 0, lines_until(line) - 1);
+    const int below_top = point.y() - line_top(top_);
+    const int line = top_ + (below_top >= 0 ? below_top / line_height_
+                                            : -((line_height_ - 1 - below_top) / line_height_));
+    // Above the first line and below the last the platform's plain text layout hits the ends of
+    // the text, wherever the point is across.
+    if (line < 0) return 0;
+    if (line >= lines_until(line + 1)) return length();
     return position_in_line(line, point.x() - margin);
 }
 
@@ -1449,8 +1475,11 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
     Guarded([&] {
         if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
             // The primary selection goes in where the click is; with nothing in it, nothing.
+            // The view stays where it is, as in the platform's widgets.
+            const int top = top_;
             move_to(positionAt(event->position().toPoint()), false);
             insert_mime(QApplication::clipboard()->mimeData(QClipboard::Selection), position_);
+            top_ = top;
             merging_ = false;
             return;
         }
@@ -1471,7 +1500,11 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             if (end < length()) ++end;  // the line break too
             unit_anchor_ = {start, end};
             anchor_ = start;
+            // The view stays where it is, as in the platform's widgets, though the line's end
+            // may be out of it.
+            const int top = top_;
             move_to(end, true);
+            top_ = top;
             selecting_ = true;
             return;
         }
@@ -1497,7 +1530,10 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         unit_ = Unit::word;
         unit_anchor_ = {start, end};
         anchor_ = start;
+        // The view stays where it is, as in the platform's widgets.
+        const int top = top_;
         move_to(end, true);
+        top_ = top;
         selecting_ = true;
         may_drag_ = false;
         double_click_point_ = point;

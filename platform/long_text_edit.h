@@ -164,6 +164,7 @@ private:
     bool move(QKeyEvent* event);
     void offer_selection() const;
     void delete_key(bool forward, bool words);
+    void delete_to_line_end();
     // How a move is told to assistive technology: the caret first, or a dropped selection.
     enum class Told { key, selection_first };
     void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key);

@@ -1,0 +1,709 @@
+// SPDX-License-Identifier: MIT
+// Sessions of a user made up at random from a seed, each run on a plain QPlainTextEdit and on the
+// pane, and compared after every step as the user and a screen reader meet them: the text, the
+// caret and the selection, both clipboards, the first line on screen, where each visual line
+// starts, and what the screen reader was told. A session that parts them is cut down to the
+// fewest steps that still part them, and printed as a row for the hand-made table.
+#include <QDrag>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <random>
+
+#include "platform/tests/text_field_driver.h"
+
+namespace {
+
+// One thing a user does.
+struct Step {
+    enum Kind {
+        press,
+        type,
+        paste,
+        click,
+        shift_click,
+        double_click,
+        triple_click,
+        drag,
+        middle,
+        wheel,
+        menu,
+        tab_out_and_back
+    };
+    Kind kind = press;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+    QString text;   // typed or pasted, or the menu entry
+    QPoint at, to;  // in the viewport; for the wheel, its turn in `at.y()`
+};
+
+QString quoted(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + text + u'"';
+}
+
+QString point_name(QPoint p) {
+    return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+}
+
+QString describe(const Step& s) {
+    switch (s.kind) {
+        case Step::press:
+            return QKeySequence(QKeyCombination(s.modifiers, s.key))
+                .toString(QKeySequence::PortableText);
+        case Step::type:
+            return QStringLiteral("type ") + quoted(s.text);
+        case Step::paste:
+            return QStringLiteral("paste ") + quoted(s.text);
+        case Step::click:
+            return QStringLiteral("click ") + point_name(s.at);
+        case Step::shift_click:
+            return QStringLiteral("shift+click ") + point_name(s.at);
+        case Step::double_click:
+            return QStringLiteral("double click ") + point_name(s.at);
+        case Step::triple_click:
+            return QStringLiteral("triple click ") + point_name(s.at);
+        case Step::drag:
+            return QStringLiteral("drag ") + point_name(s.at) + QStringLiteral(" to ") +
+                   point_name(s.to);
+        case Step::middle:
+            return QStringLiteral("middle click ") + point_name(s.at);
+        case Step::wheel:
+            return QStringLiteral("wheel %1").arg(s.at.y());
+        case Step::menu:
+            return QStringLiteral("menu ") + s.text;
+        case Step::tab_out_and_back:
+            return QStringLiteral("tab out and back");
+    }
+    return {};
+}
+
+// A drag that starts in the selection is a drag and drop: the platform runs it in a loop of its
+// own, which pointer events end. Once such a drag has begun, this moves the pointer to the drop
+// and lets go there.
+class DropAt {
+public:
+    DropAt(QWidget* window, QPoint to) : before_(drags(window)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, window, to] {
+            if (drags(window) == before_) return;
+            timer_.stop();
+            dropped_ = true;
+            QWindow* handle = window->windowHandle();
+            QTest::mouseMove(handle, to);
+            QTest::mouseMove(handle, to);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        });
+        timer_.start();
+    }
+    // The button was let go at the drop: no more of the hand's events are to come.
+    bool dropped() const { return dropped_; }
+
+private:
+    static QList<QDrag*> drags(QWidget* window) { return window->findChildren<QDrag*>(); }
+    QList<QDrag*> before_;
+    QTimer timer_;
+    bool dropped_ = false;
+};
+
+void act(const Step& s, Field& f) {
+    QWidget* target = mouse_target(f.widget);
+    switch (s.kind) {
+        case Step::press:
+            QTest::keyClick(QApplication::focusWidget(), s.key, s.modifiers);
+            return;
+        case Step::type:
+            QTest::keyClicks(QApplication::focusWidget(), s.text);
+            return;
+        case Step::paste:
+            clipboard()->setText(s.text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            return;
+        case Step::click:
+            QTest::mouseClick(target, Qt::LeftButton, {}, s.at);
+            return;
+        case Step::shift_click:
+            QTest::mouseClick(target, Qt::LeftButton, Qt::ShiftModifier, s.at);
+            return;
+        case Step::double_click:
+        case Step::triple_click:
+            QTest::mouseDClick(target, Qt::LeftButton, {}, s.at);
+            if (s.kind == Step::triple_click) QTest::mouseClick(target, Qt::LeftButton, {}, s.at);
+            return;
+        case Step::drag: {
+            QTest::mousePress(target, Qt::LeftButton, {}, s.at);
+            const DropAt drop(f.window.get(), target->mapTo(f.window.get(), s.to));
+            // Through a point between, past the platform's drag distance, as a hand moves.
+            QTest::mouseMove(target, (s.at + s.to) / 2);
+            if (!drop.dropped()) QTest::mouseMove(target, s.to);
+            if (!drop.dropped()) QTest::mouseRelease(target, Qt::LeftButton, {}, s.to);
+            return;
+        }
+        case Step::middle:
+            QTest::mouseClick(target, Qt::MiddleButton, {}, s.at);
+            return;
+        case Step::wheel: {
+            const QPointF at(40, 40);
+            QWheelEvent turn(at, target->mapToGlobal(at), {}, QPoint(0, s.at.y()), Qt::NoButton, {},
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &turn);
+            return;
+        }
+        case Step::menu:
+            from_menu(s.text).run(f);
+            return;
+        case Step::tab_out_and_back:
+            QTest::keyClick(f.widget, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            return;
+    }
+}
+
+// What a step left, as the user and a screen reader meet it.
+struct Seen {
+    QString text, primary, clipboard;
+    int position = 0, anchor = 0, first_line = 0;
+    bool focused = false;
+    QStringList lines, told;
+};
+
+Seen seen(Field& f) {
+    Seen s;
+    QAccessibleTextInterface* text = accessible_text(f.widget);
+    s.text = text->text(0, text->characterCount());
+    std::tie(s.position, s.anchor) = f.kind.caret(f.widget);
+    s.primary = clipboard()->text(QClipboard::Selection);
+    s.clipboard = clipboard()->text();
+    s.focused = f.widget->hasFocus();
+    s.lines = f.kind.visual_lines(f.widget);
+    // The first line on screen: the one that holds the character at the viewport's top left.
+    const int top = text->offsetAtPoint(mouse_target(f.widget)->mapToGlobal(QPoint(1, 1)));
+    for (qsizetype start = 0; s.first_line + 1 < s.lines.size(); ++s.first_line) {
+        start += s.lines[s.first_line].size();
+        if (start > top) break;
+    }
+    // Qt's own field says a line break in its events as a paragraph separator.
+    for (QString event : Recorder::events)
+        s.told << event.replace(QChar::ParagraphSeparator, u'\n');
+    Recorder::events.clear();
+    return s;
+}
+
+// What the two are compared on, each apart, so that one that parts does not hide another.
+enum class Aspect { editing, wrapping, scrolling, telling };
+constexpr Aspect aspects[] = {Aspect::editing, Aspect::wrapping, Aspect::scrolling,
+                              Aspect::telling};
+const char* name_of(Aspect aspect) {
+    switch (aspect) {
+        case Aspect::editing:
+            return "the text, the caret, the selection and the clipboards";
+        case Aspect::wrapping:
+            return "the visual lines";
+        case Aspect::scrolling:
+            return "the first line on screen";
+        case Aspect::telling:
+            return "what a screen reader is told";
+    }
+    return "";
+}
+
+QStringList differences(const Seen& pane, const Seen& reference, Aspect aspect) {
+    QStringList p;
+    switch (aspect) {
+        case Aspect::editing:
+            differ(p, "text", pane.text, reference.text);
+            differ(p, "caret", pane.position, reference.position);
+            differ(p, "anchor", pane.anchor, reference.anchor);
+            differ(p, "primary selection", pane.primary, reference.primary);
+            differ(p, "clipboard", pane.clipboard, reference.clipboard);
+            differ(p, "focus", pane.focused, reference.focused);
+            break;
+        case Aspect::wrapping: {
+            // Another text is the editing's difference, not the wrapping's.
+            if (pane.text != reference.text) break;
+            qsizetype i = 0;
+            while (i < pane.lines.size() && i < reference.lines.size() &&
+                   pane.lines[i] == reference.lines[i])
+                ++i;
+            if (i < pane.lines.size() || i < reference.lines.size())
+                p << QStringLiteral("visual line %1 of %2: %3, expected %4 of %5")
+                         .arg(i)
+                         .arg(pane.lines.size())
+                         .arg(quoted(pane.lines.value(i)), quoted(reference.lines.value(i)))
+                         .arg(reference.lines.size());
+            break;
+        }
+        case Aspect::scrolling:
+            differ(p, "first line on screen", pane.first_line, reference.first_line);
+            break;
+        case Aspect::telling:
+            differ(p, "told", pane.told.join(QStringLiteral(", ")),
+                   reference.told.join(QStringLiteral(", ")));
+            break;
+    }
+    return p;
+}
+
+struct Session {
+    QString text;
+    std::vector<Step> steps;
+};
+
+// What a user's session is made of: a text of lines, some wider than the pane, now and then a
+// word wider than the pane, empty lines; then steps of every kind, keys with every modifier.
+class Generator {
+public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    Session session(const Pane& pane, int steps) {
+        Session s{text(), {}};
+        for (int i = 0; i < steps; ++i) s.steps.push_back(step(pane));
+        return s;
+    }
+
+private:
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    bool one_in(int n) { return below(n) == 0; }
+    template <class T, std::size_t n>
+    const T& any(const T (&of)[n]) {
+        return of[below(static_cast<int>(n))];
+    }
+
+    QString word(bool ligatures) {
+        static const char16_t* const pairs[] = {u"fl", u"fi", u"ff"};
+        QString w;
+        const int length = one_in(30) ? 40 + below(40) : 1 + below(10);
+        for (int i = 0; i < length; ++i) {
+            if (ligatures && one_in(12))
+                w += QString::fromUtf16(any(pairs));
+            else
+                w += QChar(u'a' + below(26));
+        }
+        return w;
+    }
+    QString text() {
+        static const char16_t* const joins[] = {u" ", u" ", u" ", u"  ", u", ", u". ", u"-", u"/"};
+        // Ligature pairs in a third of the texts only: the rest show any other fault of wrapping.
+        const bool ligatures = one_in(3);
+        QString t;
+        const int lines = 1 + below(12);
+        for (int l = 0; l < lines; ++l) {
+            if (l > 0) t += u'\n';
+            if (one_in(5)) continue;
+            const int words = 1 + below(one_in(3) ? 60 : 8);
+            for (int i = 0; i < words; ++i) {
+                if (i > 0) t += QString::fromUtf16(any(joins));
+                t += word(ligatures);
+            }
+        }
+        return t;
+    }
+    QString typing() {
+        static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz      .,-1");
+        QString t;
+        const int length = 1 + below(6);
+        for (int i = 0; i < length; ++i) t += letters[below(static_cast<int>(letters.size()))];
+        return t;
+    }
+    QPoint inside(const Pane& pane) {
+        return {2 + below(pane.size.width() - 8), 2 + below(pane.size.height() - 8)};
+    }
+    // A drag may go on past the edges.
+    QPoint anywhere(const Pane& pane) {
+        return {below(pane.size.width() + 40) - 20, below(pane.size.height() + 40) - 20};
+    }
+
+    Step step(const Pane& pane) {
+        static const Qt::Key moves[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,
+                                        Qt::Key_Down,   Qt::Key_Home,     Qt::Key_End,
+                                        Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Backspace,
+                                        Qt::Key_Delete, Qt::Key_Return};
+        static const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::NoModifier,
+                                                          Qt::ShiftModifier, Qt::ControlModifier,
+                                                          Qt::ControlModifier | Qt::ShiftModifier};
+        static const std::pair<Qt::Key, Qt::KeyboardModifiers> commands[] = {
+            {Qt::Key_A, Qt::ControlModifier},
+            {Qt::Key_C, Qt::ControlModifier},
+            {Qt::Key_X, Qt::ControlModifier},
+            {Qt::Key_V, Qt::ControlModifier},
+            {Qt::Key_Z, Qt::ControlModifier},
+            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_Y, Qt::ControlModifier},
+            {Qt::Key_K, Qt::ControlModifier},
+            {Qt::Key_Insert, Qt::ControlModifier},
+            {Qt::Key_Insert, Qt::ShiftModifier},
+            {Qt::Key_Delete, Qt::ShiftModifier},
+        };
+        static const char16_t* const menu[] = {u"Undo",  u"Redo",   u"Cut",       u"Copy",
+                                               u"Paste", u"Delete", u"Select All"};
+        Step s;
+        const int roll = below(100);
+        if (roll < 45) {
+            s.key = any(moves);
+            s.modifiers = any(modifiers);
+            // Shift+Return puts a line separator in the plain field, and in the pane the line
+            // break it puts in at Return: a difference made on purpose.
+            if (s.key == Qt::Key_Return && s.modifiers == Qt::ShiftModifier)
+                s.modifiers = Qt::NoModifier;
+        } else if (roll < 55) {
+            std::tie(s.key, s.modifiers) = any(commands);
+        } else if (roll < 65) {
+            s.kind = Step::type;
+            s.text = typing();
+        } else if (roll < 68) {
+            s.kind = Step::paste;
+            s.text = one_in(3) ? typing() + u'\n' + typing() : typing();
+        } else if (roll < 76) {
+            s.kind = one_in(3) ? Step::shift_click : Step::click;
+            s.at = inside(pane);
+        } else if (roll < 80) {
+            s.kind = one_in(2) ? Step::double_click : Step::triple_click;
+            s.at = inside(pane);
+        } else if (roll < 88) {
+            s.kind = Step::drag;
+            s.at = inside(pane);
+            s.to = anywhere(pane);
+        } else if (roll < 91) {
+            s.kind = Step::middle;
+            s.at = inside(pane);
+        } else if (roll < 94) {
+            s.kind = Step::wheel;
+            s.at = {0, (one_in(2) ? -120 : 120) * (1 + below(3))};
+        } else if (roll < 97) {
+            s.kind = Step::menu;
+            s.text = QString::fromUtf16(any(menu));
+        } else {
+            s.kind = Step::tab_out_and_back;
+        }
+        return s;
+    }
+
+    std::mt19937 random_;
+};
+
+// Runs a session on a fresh field of a column and reads it after every step.
+std::optional<std::vector<Seen>> run(const Column& column, const Pane& pane, const Session& s,
+                                     bool by_program) {
+    Field f(column, pane);
+    if (!f.ready()) return std::nullopt;
+    f.enter(s.text, by_program && column.kind.set_text);
+    // Each session starts with nothing of its own in either clipboard.
+    clipboard()->setText(QStringLiteral("(earlier)"), QClipboard::Selection);
+    clipboard()->setText(QStringLiteral("(earlier on the clipboard)"));
+    f.kind.place(f.widget, 0);
+    Recorder::watched = f.widget;
+    Recorder::events.clear();
+    std::vector<Seen> all;
+    for (const Step& step : s.steps) {
+        act(step, f);
+        all.push_back(seen(f));
+    }
+    Recorder::watched = nullptr;
+    return all;
+}
+
+// Where the pane first parts from the plain field in a session: the step and what differs.
+struct Parting {
+    std::size_t step = 0;
+    QStringList differences;
+    Seen pane, reference;  // what each left at that step
+};
+using Partings = std::array<std::optional<Parting>, std::size(aspects)>;
+
+Partings partings(const Pane& pane, const Session& s, bool by_program) {
+    Partings all;
+    const auto reference = run(reference_column(), pane, s, false);
+    const auto got = run(columns()[1], pane, s, by_program);
+    if (!reference || !got) {
+        all.fill(Parting{0, {QStringLiteral("a window did not become active")}, {}, {}});
+        return all;
+    }
+    for (std::size_t i = 0; i < s.steps.size(); ++i)
+        for (const Aspect aspect : aspects) {
+            auto& parting = all[static_cast<std::size_t>(aspect)];
+            if (parting) continue;
+            QStringList d = differences((*got)[i], (*reference)[i], aspect);
+            if (!d.isEmpty()) parting = Parting{i, d, (*got)[i], (*reference)[i]};
+        }
+    return all;
+}
+
+QString row(const Session& s) {
+    QStringList steps;
+    for (const Step& step : s.steps) steps << describe(step);
+    return QStringLiteral("text %1\n   steps: %2")
+        .arg(quoted(s.text), steps.join(QStringLiteral(", ")));
+}
+
+// How many sessions a pane gets, and the seed before the first: TEXT_FIELD_SESSIONS and
+// TEXT_FIELD_SEED in the environment, to run a failing seed alone or many more.
+int environment_number(const char* name, int otherwise) {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? n : otherwise;
+}
+
+// Half the sessions start with a text the program set, half with a pasted one.
+bool by_program(int seed) {
+    return seed % 2 == 0;
+}
+
+// What today's pane still does otherwise than the plain field. A parting a fault names is
+// excused; every other one fails the run. A run in which no parting is excused by a fault any
+// more fails too (XPASS): the fault is mended, and its mark must go.
+struct KnownFault {
+    const Pane* pane;  // or both
+    Aspect aspect;
+    bool (*names)(const Session&, const Parting&);
+    const char* reason;
+};
+
+bool holds(const Session& s, bool (*step)(const Step&)) {
+    return std::any_of(s.steps.begin(), s.steps.end(), step);
+}
+bool paging(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) {
+        return step.kind == Step::press &&
+               (step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown);
+    });
+}
+bool dragging(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) { return step.kind == Step::drag; });
+}
+bool anything(const Session&, const Parting&) {
+    return true;
+}
+
+// The first visual line that differs, as each side breaks it, and the line after on each side.
+struct Break {
+    QString pane, reference, pane_next, reference_next;
+};
+Break first_different_line(const Parting& p) {
+    qsizetype i = 0;
+    while (i < p.pane.lines.size() && i < p.reference.lines.size() &&
+           p.pane.lines[i] == p.reference.lines[i])
+        ++i;
+    return {p.pane.lines.value(i), p.reference.lines.value(i), p.pane.lines.value(i + 1),
+            p.reference.lines.value(i + 1)};
+}
+// One side breaks a line earlier than the other, in a line that holds a ligature pair: the
+// platform draws the pair otherwise than its two letters apart.
+bool by_a_ligature(const Session&, const Parting& p) {
+    const Break b = first_different_line(p);
+    const bool pane_longer = b.pane.size() > b.reference.size();
+    const QString& longer = pane_longer ? b.pane : b.reference;
+    const QString& shorter = pane_longer ? b.reference : b.pane;
+    if (!longer.startsWith(shorter)) return false;
+    // With the first letter of the next line: a pair may stand across the break.
+    const QString line = longer + (pane_longer ? b.pane_next : b.reference_next).left(1);
+    return line.contains(QStringLiteral("ff")) || line.contains(QStringLiteral("fi")) ||
+           line.contains(QStringLiteral("fl"));
+}
+// A word wider than the pane, cut one character away from where the plain field cuts it.
+bool long_word_cut(const Session&, const Parting& p) {
+    const Break b = first_different_line(p);
+    const QString& longer = b.pane.size() > b.reference.size() ? b.pane : b.reference;
+    const QString& shorter = b.pane.size() > b.reference.size() ? b.reference : b.pane;
+    return longer.size() == shorter.size() + 1 && longer.startsWith(shorter) &&
+           !longer.contains(u' ');
+}
+// A line of nothing but spaces, where the other side keeps them on the line before.
+bool spaces_alone(const Session&, const Parting& p) {
+    const Break b = first_different_line(p);
+    const auto blank = [](const QString& line) {
+        return !line.isEmpty() && line.trimmed().isEmpty();
+    };
+    return blank(b.pane) || blank(b.pane_next) || blank(b.reference) || blank(b.reference_next);
+}
+
+bool selecting_all(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) {
+        return (step.kind == Step::press && step.key == Qt::Key_A) ||
+               (step.kind == Step::menu && step.text == QStringLiteral("Select All"));
+    });
+}
+
+bool wheeling(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) { return step.kind == Step::wheel; });
+}
+// A click in the last few pixels of the pane's width, past the end of most lines.
+bool clicking_at_the_right_edge(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) {
+        return (step.kind == Step::click || step.kind == Step::shift_click) && step.at.x() >= 240;
+    });
+}
+
+bool jumping_to_the_end(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) {
+        return step.kind == Step::press && step.key == Qt::Key_End &&
+               (step.modifiers & Qt::ControlModifier);
+    });
+}
+
+const KnownFault known_faults[] = {
+    {&lower, Aspect::scrolling, jumping_to_the_end,
+     "Ctrl+End may scroll one line further than the plain field, whose last line ends at the "
+     "pane's bottom edge"},
+    {nullptr, Aspect::scrolling, wheeling,
+     "the wheel scrolls a text little longer than the pane where the plain field's stays"},
+    {nullptr, Aspect::editing, wheeling, "a click after the wheel meets another line"},
+    {&upper, Aspect::editing, clicking_at_the_right_edge,
+     "a click after one at the pane's right edge may land one character away"},
+    {nullptr, Aspect::scrolling, selecting_all,
+     "a caret move after Select All scrolls the view where the plain field's stays"},
+    {nullptr, Aspect::editing, selecting_all,
+     "a click after Select All and a caret move meets another line, as the view scrolled"},
+    {nullptr, Aspect::editing, paging, "Page Up and Page Down put the caret on another line"},
+    {nullptr, Aspect::editing, dragging,
+     "a drag selection ends at another caret, and a drop of the selection moves the caret"},
+    {&upper, Aspect::wrapping, by_a_ligature,
+     "a line that holds a ligature pair (fl, fi, ff) breaks elsewhere: the platform draws the "
+     "pair otherwise than its letters apart, and a word wider than the pane is cut one "
+     "character early"},
+    {&upper, Aspect::wrapping, long_word_cut,
+     "a word wider than the pane is now and then cut one character early or late"},
+    {nullptr, Aspect::wrapping, spaces_alone,
+     "spaces before a word wider than the pane stand alone on a line"},
+    {nullptr, Aspect::scrolling, paging, "Page Up and Page Down scroll to another line"},
+    {nullptr, Aspect::scrolling, dragging, "a drag scrolls otherwise"},
+    {nullptr, Aspect::telling, anything,
+     "the events of word deletion, paging and the mouse come in another order or number"},
+};
+
+// The first known fault that excuses a parting in an aspect, as an index.
+std::optional<std::size_t> excuse(const Pane& pane, Aspect aspect, const Session& s,
+                                  const Parting& parting) {
+    for (std::size_t i = 0; i < std::size(known_faults); ++i) {
+        const KnownFault& fault = known_faults[i];
+        if ((fault.pane && fault.pane != &pane) || fault.aspect != aspect) continue;
+        if (fault.names(s, parting)) return i;
+    }
+    return std::nullopt;
+}
+
+// The fewest steps, then the fewest lines of the text, that still part the two in an aspect;
+// `last` is where the session returned parts.
+Session shrunk(const Pane& pane, Session s, bool by_program, Aspect aspect, Parting& last) {
+    const auto still_parts = [&](const Session& candidate) {
+        const auto p = partings(pane, candidate, by_program)[static_cast<std::size_t>(aspect)];
+        if (!p || excuse(pane, aspect, candidate, *p)) return false;
+        last = *p;
+        return true;
+    };
+    s.steps.resize(last.step + 1);
+    // Chunks of steps taken out, from half the steps down to one at a time.
+    for (std::size_t chunk = std::max<std::size_t>(1, s.steps.size() / 2);; chunk /= 2) {
+        for (std::size_t from = 0; from < s.steps.size();) {
+            Session fewer = s;
+            const auto begin = fewer.steps.begin() + static_cast<std::ptrdiff_t>(from);
+            fewer.steps.erase(
+                begin, begin + static_cast<std::ptrdiff_t>(std::min(chunk, s.steps.size() - from)));
+            if (!fewer.steps.empty() && still_parts(fewer)) {
+                fewer.steps.resize(last.step + 1);
+                s = fewer;
+            } else {
+                from += chunk;
+            }
+        }
+        if (chunk == 1) break;
+    }
+    QStringList lines = s.text.split(u'\n');
+    for (qsizetype l = lines.size() - 1; l >= 0 && lines.size() > 1; --l) {
+        QStringList fewer = lines;
+        fewer.removeAt(l);
+        const Session candidate{fewer.join(u'\n'), s.steps};
+        if (still_parts(candidate)) {
+            lines = fewer;
+            s = candidate;
+        }
+    }
+    still_parts(s);
+    return s;
+}
+
+}  // namespace
+
+class TextFieldSessions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(listen_as_screen_reader()); }
+
+    void sessions_data() {
+        QTest::addColumn<int>("pane");
+        QTest::newRow("upper") << 0;
+        QTest::newRow("lower") << 1;
+    }
+    void sessions() {
+        QFETCH(int, pane);
+        const Pane& p = pane == 0 ? upper : lower;
+        const int first = environment_number("TEXT_FIELD_SEED", 0) + 1;
+        const int count = environment_number("TEXT_FIELD_SESSIONS", 1000);
+        struct Found {
+            int seed = 0, sessions = 0;
+            Session session;
+            Parting parting;
+        };
+        std::array<Found, std::size(aspects)> found;
+        std::array<int, std::size(known_faults)> excused{};
+        for (int seed = first; seed < first + count; ++seed) {
+            const Session s = Generator(static_cast<unsigned>(seed)).session(p, 30);
+            const Partings parted = partings(p, s, by_program(seed));
+            // Lines broken otherwise put the caret, the view and the events elsewhere too: what
+            // parts at or after the wrapping is put down to the wrapping's fault.
+            const auto& wrapping = parted[static_cast<std::size_t>(Aspect::wrapping)];
+            const auto wrapping_fault =
+                wrapping ? excuse(p, Aspect::wrapping, s, *wrapping) : std::nullopt;
+            for (const Aspect aspect : aspects) {
+                const auto a = static_cast<std::size_t>(aspect);
+                if (!parted[a]) continue;
+                if (wrapping_fault && aspect != Aspect::wrapping &&
+                    parted[a]->step >= wrapping->step) {
+                    ++excused[*wrapping_fault];
+                } else if (const auto fault = excuse(p, aspect, s, *parted[a])) {
+                    ++excused[*fault];
+                } else if (found[a].sessions++ == 0) {
+                    found[a] = {seed, 1, s, *parted[a]};
+                }
+            }
+        }
+        QStringList unexpected;
+        for (const Aspect aspect : aspects) {
+            Found& f = found[static_cast<std::size_t>(aspect)];
+            if (f.sessions == 0) continue;
+            const std::size_t step = f.parting.step;
+            const Session small = shrunk(p, f.session, by_program(f.seed), aspect, f.parting);
+            unexpected << QStringLiteral(
+                              "%1 part in %2 of %3 sessions; the first, seed %4 (a text %5), "
+                              "at step %6; as few steps as part it:\n   %7\n   %8")
+                              .arg(QLatin1String(name_of(aspect)))
+                              .arg(f.sessions)
+                              .arg(count)
+                              .arg(f.seed)
+                              .arg(by_program(f.seed) ? QStringLiteral("set by the program")
+                                                      : QStringLiteral("pasted"))
+                              .arg(step + 1)
+                              .arg(row(small), f.parting.differences.join(QStringLiteral("\n   ")));
+        }
+        for (std::size_t i = 0; i < std::size(known_faults); ++i) {
+            const KnownFault& fault = known_faults[i];
+            if (fault.pane && fault.pane != &p) continue;
+            QEXPECT_FAIL("", fault.reason, Continue);
+            QVERIFY2(excused[i] == 0, qPrintable(QStringLiteral("%1 part in %2 sessions")
+                                                     .arg(QLatin1String(name_of(fault.aspect)))
+                                                     .arg(excused[i])));
+        }
+        // In full, as QtTest cuts a long message short.
+        for (const QString& problem : unexpected) std::printf("%s\n", qPrintable(problem));
+        QVERIFY2(unexpected.isEmpty(), "the pane parts from the plain field: the cases above");
+    }
+};
+
+QTEST_MAIN(TextFieldSessions)
+#include "text_field_sessions_test.moc"
