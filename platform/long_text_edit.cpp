@@ -375,7 +375,8 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     rewrap(from, to, from + added);
 
     if (record == Record::step) {
-        const bool breaks = has_break(from, from + added);
+        // Typing goes on in the same step after an entry, unless it ended with a line break.
+        const bool ends_line = added > 0 && text_.at(from + added - 1) == u'\n';
         steps_.resize(done_);
         if (joined && kind == Step::typing) {
             last->length += added;
@@ -389,8 +390,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
             steps_.push_back({kind, from, removed, added, QString(), false});
         }
         done_ = steps_.size();
-        // A line break ends a run.
-        merging_ = !breaks;
+        merging_ = !ends_line;
     }
     if (telling) {
         // The text has changed: a screen reader that misses the news for want of memory asks
@@ -723,10 +723,11 @@ void LongTextEdit::delete_key(bool forward, bool words) {
     if (kind == Step::other) merging_ = false;
 }
 
-// From the anchor to the end of the caret's line; never the line break.
+// From the anchor to the end of the caret's line; never the line break. With nothing between,
+// the caret still goes to the line's end, as in the platform's widgets.
 void LongTextEdit::delete_to_line_end() {
     const qsizetype end = logical_line_at(position_).second;
-    if (anchor_ == end) return;
+    if (anchor_ == end) return move_to(end, true);
     put_shown(std::min(anchor_, end), std::max(anchor_, end), QString(), Step::other);
     merging_ = false;
 }
@@ -833,6 +834,10 @@ bool LongTextEdit::move(QKeyEvent* event) {
 // stays where it was on the screen; on the first or last page it goes to the first or last line.
 void LongTextEdit::page(bool down, bool select) {
     ensure_visible();
+    // Paging reckons lines from the top without the fraction a scrolled view is drawn lower by.
+    const auto line_top = [this](int l) {
+        return (l - top_) * line_height_ + (top_ == 0 ? margin : 0);
+    };
     const qreal x = cursor_x();
     int line = lineAt(position_);
     int screen_y = line_top(line);
@@ -968,8 +973,9 @@ void LongTextEdit::set_width_and_font(bool font_changed) {
     if (font_changed) widths_.clear();
     // A line of the platform's plain text layout takes the font's leading too, where it has one.
     const QFontMetricsF metrics(font());
-    line_height_ = std::max(
-        1, static_cast<int>(std::ceil(metrics.height() + std::max(qreal(0), metrics.leading()))));
+    const qreal spacing = metrics.height() + std::max(qreal(0), metrics.leading());
+    line_height_ = std::max(1, static_cast<int>(std::ceil(spacing)));
+    spacing_rounded_up_ = line_height_ > metrics.height();
     width_ = viewport()->width() - 2 * margin;
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
     lines_.assign(1, 0);
@@ -1278,27 +1284,71 @@ qsizetype LongTextEdit::shown_end(int line) {
 
 // ---- Showing ----
 
+// Where the first line on screen begins: below the margin at the text's top. Scrolled into a
+// paragraph, the platform's plain text widget puts the line a fraction lower, by what its
+// lines' spacing rounds up of their height, which a whole pixel is the nearest to here.
+int LongTextEdit::top_offset() const {
+    if (top_ == 0) return margin;
+    // While an edit finds its lines again, the old start may lie past the text.
+    if (static_cast<std::size_t>(top_) >= lines_.size()) return 0;
+    const qsizetype start = lines_[static_cast<std::size_t>(top_)];
+    if (start <= 0 || start > length()) return 0;
+    return spacing_rounded_up_ && text_.at(start - 1) != u'\n' ? 1 : 0;
+}
+
 int LongTextEdit::line_top(int line) const {
-    return (line - top_) * line_height_ + (top_ == 0 ? margin : 0);
+    return (line - top_) * line_height_ + top_offset();
 }
 
 int LongTextEdit::visible_lines() const {
-    return std::max(1, (viewport()->height() - (top_ == 0 ? margin : 0)) / line_height_);
+    return std::max(1, (viewport()->height() - top_offset()) / line_height_);
+}
+
+// Where the first line break is; the text's length where there is none.
+qsizetype LongTextEdit::first_break() const {
+    const QStringView before = text_.before();
+    const qsizetype in_before = before.indexOf(u'\n');
+    if (in_before >= 0) return in_before;
+    const qsizetype in_after = text_.after().indexOf(u'\n');
+    return in_after >= 0 ? before.size() + in_after : length();
+}
+
+// Whole lines that show below the first line on screen, once scrolled: no margin above them.
+int LongTextEdit::lines_on_a_page() const {
+    return std::max(1, viewport()->height() / line_height_);
+}
+
+// The furthest the view scrolls, counting lines no further than `top` needs: as far as shows
+// the last line whole with the margin below it, as the platform's plain text widget scrolls.
+int LongTextEdit::last_top(int top) {
+    const int last_page = std::max(1, (viewport()->height() - 2 * margin - 1) / line_height_);
+    return std::max(0, lines_until(top + last_page) - last_page);
 }
 
 void LongTextEdit::scroll_to(int top) {
-    // The last line may come up to the top, as in the platform's widgets.
-    top_ = std::clamp(top, 0, std::max(0, lines_until(top + visible_lines()) - visible_lines()));
+    top_ = std::clamp(top, 0, last_top(top));
     viewport()->update();
 }
 
+// The fewest lines scrolled that show the caret's line whole, as the platform's plain text
+// widget reckons them: it counts the margin above the text for every top line in the first
+// paragraph, scrolled off or not.
 void LongTextEdit::ensure_visible() {
     const int line = lineAt(position_);
+    const int height = viewport()->height();
     if (line < top_) {
         top_ = line;
-    } else if (line_top(line) + line_height_ > viewport()->height()) {
-        top_ = std::max(0, line - std::max(1, viewport()->height() / line_height_) + 1);
+    } else if (line_top(line) + line_height_ > height) {
+        int top = std::max(0, line + 1 - lines_on_a_page());
+        const qsizetype paragraph_end = first_break();
+        if (lineStart(top) <= paragraph_end) {
+            top = std::max(0, line + 1 - (height - margin) / line_height_);
+            if (lineStart(top) > paragraph_end) top = lineAt(paragraph_end + 1);
+        }
+        top_ = top;
     }
+    // A text grown shorter scrolls back, as far as its last page.
+    top_ = std::min(top_, last_top(top_));
 }
 
 namespace {
@@ -1336,8 +1386,11 @@ qsizetype LongTextEdit::position_in_line(int line, qreal x) {
     LineLayout laid(text(start, end), font());
     qsizetype at = start + laid.line.xToCursor(x);
     // Past the end of a line that wrapped: before its last character, as the platform's layout
-    // hits it, since the end of such a line is the start of the next.
-    if (at == end && end == line_end(line) && end < length() && end > start) --at;
+    // hits it, since the end of such a line is the start of the next. On the last character's
+    // right half it is that start.
+    if (at == end && end == line_end(line) && end < length() && end > start &&
+        x >= laid.line.cursorToX(static_cast<int>(end - start)))
+        --at;
     return std::clamp(at, start, end);
 }
 
@@ -1475,11 +1528,8 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
     Guarded([&] {
         if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
             // The primary selection goes in where the click is; with nothing in it, nothing.
-            // The view stays where it is, as in the platform's widgets.
-            const int top = top_;
             move_to(positionAt(event->position().toPoint()), false);
             insert_mime(QApplication::clipboard()->mimeData(QClipboard::Selection), position_);
-            top_ = top;
             merging_ = false;
             return;
         }
@@ -1500,11 +1550,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             if (end < length()) ++end;  // the line break too
             unit_anchor_ = {start, end};
             anchor_ = start;
-            // The view stays where it is, as in the platform's widgets, though the line's end
-            // may be out of it.
-            const int top = top_;
             move_to(end, true);
-            top_ = top;
             selecting_ = true;
             return;
         }
@@ -1530,10 +1576,7 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         unit_ = Unit::word;
         unit_anchor_ = {start, end};
         anchor_ = start;
-        // The view stays where it is, as in the platform's widgets.
-        const int top = top_;
         move_to(end, true);
-        top_ = top;
         selecting_ = true;
         may_drag_ = false;
         double_click_point_ = point;

@@ -188,7 +188,11 @@ private:
     qsizetype end_of_line(int line);
     int lines_until(int line);
     qsizetype line_end(int line);
+    int top_offset() const;
     int visible_lines() const;
+    qsizetype first_break() const;
+    int lines_on_a_page() const;
+    int last_top(int top);
     int line_top(int line) const;
     void ensure_visible();
     void scroll_to(int top);
@@ -247,6 +251,7 @@ private:
     mutable std::int32_t widest_overhang_ = 0;
     mutable bool widths_grow_ = true;  // no pair of characters makes a line narrower
     int line_height_ = 1;
+    bool spacing_rounded_up_ = false;  // the font's line height is a fraction below it
     int top_ = 0;
     qreal wanted_x_ = -1;
 

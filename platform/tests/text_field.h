@@ -36,6 +36,8 @@ struct FieldKind {
     std::function<void(QWidget*, int offset)> place;
     // The box of the character at an offset, in the coordinates of the widget the mouse meets.
     std::function<QRect(QWidget*, int offset)> character;
+    // The offset of the character at a point of the widget the mouse meets.
+    std::function<int(QWidget*, QPoint)> offset_at;
     // The lines on screen, top to bottom, with "\n" after each line that a line break ends.
     std::function<QStringList(QWidget*)> visual_lines;
     // The text as the program reads it, where the field has such a call.
@@ -81,6 +83,10 @@ inline FieldKind plain_text_edit_kind(std::function<QPlainTextEdit*()> make) {
         c.setPosition(offset);
         const QRect caret = edit(w)->cursorRect(c);
         return QRect(caret.left(), caret.top(), 2, caret.height());
+    };
+    // Its accessible interface answers no point at all.
+    kind.offset_at = [edit](QWidget* w, QPoint at) {
+        return edit(w)->cursorForPosition(at).position();
     };
     kind.visual_lines = [edit](QWidget* w) {
         QStringList lines;
@@ -166,6 +172,11 @@ inline FieldKind with_defaults(FieldKind kind) {
         kind.character = [](QWidget* w, int offset) {
             const QRect screen = accessible_text(w)->characterRect(offset);
             return QRect(mouse_target(w)->mapFromGlobal(screen.topLeft()), screen.size());
+        };
+    }
+    if (!kind.offset_at) {
+        kind.offset_at = [](QWidget* w, QPoint at) {
+            return accessible_text(w)->offsetAtPoint(mouse_target(w)->mapToGlobal(at));
         };
     }
     if (!kind.visual_lines) {

@@ -295,6 +295,18 @@ inline void differ(QStringList& problems, const char* what, const QString& pane,
                         .arg(QLatin1String(what), around_difference(pane, reference),
                              around_difference(reference, pane));
 }
+// The first visual line where a pane's lines part from the plain field's.
+inline void differ_lines(QStringList& problems, const QStringList& pane,
+                         const QStringList& reference) {
+    qsizetype i = 0;
+    while (i < pane.size() && i < reference.size() && pane[i] == reference[i]) ++i;
+    if (i < pane.size() || i < reference.size())
+        problems << QStringLiteral("visual line %1 of %2: \"%3\", expected \"%4\" of %5")
+                        .arg(i)
+                        .arg(pane.size())
+                        .arg(pane.value(i), reference.value(i))
+                        .arg(reference.size());
+}
 inline void differ(QStringList& problems, const char* what, qsizetype pane, qsizetype reference) {
     if (pane != reference)
         problems << QStringLiteral("%1: %2, expected %3")

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 
@@ -169,6 +170,7 @@ void act(const Step& s, Field& f) {
 struct Seen {
     QString text, primary, clipboard;
     int position = 0, anchor = 0, first_line = 0;
+    int caret_top = 0;  // where the caret's line is on screen
     bool focused = false;
     QStringList lines, told;
 };
@@ -182,8 +184,9 @@ Seen seen(Field& f) {
     s.clipboard = clipboard()->text();
     s.focused = f.widget->hasFocus();
     s.lines = f.kind.visual_lines(f.widget);
+    s.caret_top = f.kind.character(f.widget, s.position).top();
     // The first line on screen: the one that holds the character at the viewport's top left.
-    const int top = text->offsetAtPoint(mouse_target(f.widget)->mapToGlobal(QPoint(1, 1)));
+    const int top = f.kind.offset_at(f.widget, QPoint(1, 1));
     for (qsizetype start = 0; s.first_line + 1 < s.lines.size(); ++s.first_line) {
         start += s.lines[s.first_line].size();
         if (start > top) break;
@@ -206,7 +209,7 @@ const char* name_of(Aspect aspect) {
         case Aspect::wrapping:
             return "the visual lines";
         case Aspect::scrolling:
-            return "the first line on screen";
+            return "the first line on screen and where the caret shows";
         case Aspect::telling:
             return "what a screen reader is told";
     }
@@ -227,20 +230,12 @@ QStringList differences(const Seen& pane, const Seen& reference, Aspect aspect) 
         case Aspect::wrapping: {
             // Another text is the editing's difference, not the wrapping's.
             if (pane.text != reference.text) break;
-            qsizetype i = 0;
-            while (i < pane.lines.size() && i < reference.lines.size() &&
-                   pane.lines[i] == reference.lines[i])
-                ++i;
-            if (i < pane.lines.size() || i < reference.lines.size())
-                p << QStringLiteral("visual line %1 of %2: %3, expected %4 of %5")
-                         .arg(i)
-                         .arg(pane.lines.size())
-                         .arg(quoted(pane.lines.value(i)), quoted(reference.lines.value(i)))
-                         .arg(reference.lines.size());
+            differ_lines(p, pane.lines, reference.lines);
             break;
         }
         case Aspect::scrolling:
             differ(p, "first line on screen", pane.first_line, reference.first_line);
+            differ(p, "the caret's line's top on screen", pane.caret_top, reference.caret_top);
             break;
         case Aspect::telling:
             differ(p, "told", pane.told.join(QStringLiteral(", ")),
@@ -255,15 +250,24 @@ struct Session {
     std::vector<Step> steps;
 };
 
+bool named_by_a_fault(const Step& step);
+
 // What a user's session is made of: a text of lines, some wider than the pane, now and then a
 // word wider than the pane, empty lines; then steps of every kind, keys with every modifier.
 class Generator {
 public:
     explicit Generator(unsigned seed) : random_(seed) {}
 
+    // Half the sessions hold none of the steps a known fault names, so that those faults hide
+    // nothing else.
     Session session(const Pane& pane, int steps) {
         Session s{text(), {}};
-        for (int i = 0; i < steps; ++i) s.steps.push_back(step(pane));
+        const bool clear_of_faults = one_in(2);
+        for (int i = 0; i < steps; ++i) {
+            Step next = step(pane);
+            while (clear_of_faults && named_by_a_fault(next)) next = step(pane);
+            s.steps.push_back(next);
+        }
         return s;
     }
 
@@ -424,6 +428,16 @@ Partings partings(const Pane& pane, const Session& s, bool by_program) {
         all.fill(Parting{0, {QStringLiteral("a window did not become active")}, {}, {}});
         return all;
     }
+    // TEXT_FIELD_TRACE in the environment prints what each step left on each side.
+    static const bool trace = qEnvironmentVariableIsSet("TEXT_FIELD_TRACE");
+    for (std::size_t i = 0; trace && i < s.steps.size(); ++i) {
+        const Seen& a = (*got)[i];
+        const Seen& b = (*reference)[i];
+        std::printf("%-36s caret %d/%d anchor %d/%d first line %d/%d at y %d/%d lines %lld/%lld\n",
+                    qPrintable(describe(s.steps[i])), a.position, b.position, a.anchor, b.anchor,
+                    a.first_line, b.first_line, a.caret_top, b.caret_top,
+                    static_cast<long long>(a.lines.size()), static_cast<long long>(b.lines.size()));
+    }
     for (std::size_t i = 0; i < s.steps.size(); ++i)
         for (const Aspect aspect : aspects) {
             auto& parting = all[static_cast<std::size_t>(aspect)];
@@ -532,11 +546,11 @@ bool selecting_all(const Session& s, const Parting&) {
 bool wheeling(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) { return step.kind == Step::wheel; });
 }
-// A click in the last few pixels of the pane's width, past the end of most lines.
-bool clicking_at_the_right_edge(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) {
-        return (step.kind == Step::click || step.kind == Step::shift_click) && step.at.x() >= 240;
-    });
+// A click in the session, and the caret one character away from the plain field's.
+bool click_one_off(const Session& s, const Parting& p) {
+    return std::abs(p.pane.position - p.reference.position) == 1 && holds(s, [](const Step& step) {
+               return step.kind == Step::click || step.kind == Step::shift_click;
+           });
 }
 
 bool jumping_to_the_end(const Session& s, const Parting&) {
@@ -546,22 +560,77 @@ bool jumping_to_the_end(const Session& s, const Parting&) {
     });
 }
 
+bool selecting_words_or_lines_or_pasting_by_mouse(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) {
+        return step.kind == Step::double_click || step.kind == Step::triple_click ||
+               step.kind == Step::middle;
+    });
+}
+
+// The plain field's caret after an undo at the end of the first line, line break and all, or
+// of the text, where the pane's is elsewhere.
+bool undone_to_the_end(const Session& s, const Parting& p) {
+    const qsizetype first_break = p.reference.text.indexOf(u'\n');
+    const qsizetype end = first_break < 0 ? p.reference.text.size() : first_break + 1;
+    return p.reference.position == end && p.pane.position != p.reference.position &&
+           holds(s, [](const Step& step) {
+               return (step.kind == Step::press && step.key == Qt::Key_Z) ||
+                      (step.kind == Step::menu && step.text == QStringLiteral("Undo"));
+           });
+}
+
+// The same first line, the caret's line one pixel higher or lower.
+bool one_pixel_off(const Session&, const Parting& p) {
+    return p.pane.first_line == p.reference.first_line &&
+           std::abs(p.pane.caret_top - p.reference.caret_top) == 1;
+}
+
+// Up or Down in the session, and the caret one character away from the plain field's.
+bool up_or_down_one_off(const Session& s, const Parting& p) {
+    return std::abs(p.pane.position - p.reference.position) == 1 && holds(s, [](const Step& step) {
+               return step.kind == Step::press &&
+                      (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
+           });
+}
+
 const KnownFault known_faults[] = {
+    {nullptr, Aspect::editing, up_or_down_one_off,
+     "Up or Down onto a line that ends in spaces may stop one character away: the plain field "
+     "keeps its goal column otherwise where it falls on a character's edge"},
+    {nullptr, Aspect::scrolling, one_pixel_off,
+     "once scrolled, the plain field may draw its lines a pixel lower (it scrolls by the "
+     "line's height as drawn, a fraction short of the spacing), so a click near a line's edge "
+     "meets the line next to it"},
+    {nullptr, Aspect::scrolling, undone_to_the_end,
+     "the plain field scrolls to its caret after such an undo"},
+    {nullptr, Aspect::editing, undone_to_the_end,
+     "undoing a paste at the text's start puts the plain field's caret after the first line's "
+     "break, or at the text's end (Qt 6.4's document); the pane's goes back to where the paste "
+     "went in"},
+    {nullptr, Aspect::scrolling, selecting_words_or_lines_or_pasting_by_mouse,
+     "after a double or triple click or a middle click the next scroll to the caret goes to "
+     "another line"},
+    {nullptr, Aspect::editing, selecting_words_or_lines_or_pasting_by_mouse,
+     "a click after a double or triple click or a middle click near the bottom edge meets "
+     "another line, as the view scrolled otherwise"},
     {&lower, Aspect::scrolling, jumping_to_the_end,
      "Ctrl+End may scroll one line further than the plain field, whose last line ends at the "
      "pane's bottom edge"},
     {nullptr, Aspect::scrolling, wheeling,
      "the wheel scrolls a text little longer than the pane where the plain field's stays"},
     {nullptr, Aspect::editing, wheeling, "a click after the wheel meets another line"},
-    {&upper, Aspect::editing, clicking_at_the_right_edge,
-     "a click after one at the pane's right edge may land one character away"},
+    {nullptr, Aspect::editing, click_one_off,
+     "a click past the end of a wrapped line may put the caret one character from the plain "
+     "field's: before the line's last character or after it, where the line ends in spaces"},
+    {nullptr, Aspect::scrolling, click_one_off, "and then shows it on the next line"},
     {nullptr, Aspect::scrolling, selecting_all,
      "a caret move after Select All scrolls the view where the plain field's stays"},
     {nullptr, Aspect::editing, selecting_all,
      "a click after Select All and a caret move meets another line, as the view scrolled"},
     {nullptr, Aspect::editing, paging, "Page Up and Page Down put the caret on another line"},
-    {nullptr, Aspect::editing, dragging,
-     "a drag selection ends at another caret, and a drop of the selection moves the caret"},
+    {nullptr, Aspect::scrolling, dragging,
+     "a drag that starts at a wrapped line's end selects from one character away, and a drop "
+     "of the selection leaves the caret and the view elsewhere"},
     {&upper, Aspect::wrapping, by_a_ligature,
      "a line that holds a ligature pair (fl, fi, ff) breaks elsewhere: the platform draws the "
      "pair otherwise than its letters apart, and a word wider than the pane is cut one "
@@ -571,10 +640,18 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::wrapping, spaces_alone,
      "spaces before a word wider than the pane stand alone on a line"},
     {nullptr, Aspect::scrolling, paging, "Page Up and Page Down scroll to another line"},
-    {nullptr, Aspect::scrolling, dragging, "a drag scrolls otherwise"},
     {nullptr, Aspect::telling, anything,
      "the events of word deletion, paging and the mouse come in another order or number"},
 };
+
+bool named_by_a_fault(const Step& step) {
+    const Session alone{QString(), {step}};
+    for (const KnownFault& fault : known_faults)
+        if (fault.aspect != Aspect::wrapping && fault.names != anything &&
+            fault.names(alone, Parting{}))
+            return true;
+    return false;
+}
 
 // The first known fault that excuses a parting in an aspect, as an index.
 std::optional<std::size_t> excuse(const Pane& pane, Aspect aspect, const Session& s,
@@ -587,13 +664,49 @@ std::optional<std::size_t> excuse(const Pane& pane, Aspect aspect, const Session
     return std::nullopt;
 }
 
+// How a session's parting in each aspect is judged: excused by a known fault, or a fault of
+// its own, or neither where nothing parts.
+struct Verdict {
+    std::optional<std::size_t> fault;
+    bool unexpected = false;
+};
+using Verdicts = std::array<Verdict, std::size(aspects)>;
+
+Verdicts judged(const Pane& pane, const Session& s, const Partings& parted) {
+    // Lines broken otherwise, or a view scrolled otherwise, put later clicks, the caret and the
+    // events elsewhere too: what parts from then on is put down to that fault.
+    std::optional<std::size_t> cause;
+    std::size_t cause_step = 0;
+    for (const Aspect earlier : {Aspect::wrapping, Aspect::scrolling}) {
+        const auto& at = parted[static_cast<std::size_t>(earlier)];
+        if (!at || (cause && cause_step <= at->step)) continue;
+        if (const auto fault = excuse(pane, earlier, s, *at)) {
+            cause = fault;
+            cause_step = at->step;
+        }
+    }
+    Verdicts verdicts;
+    for (const Aspect aspect : aspects) {
+        const auto a = static_cast<std::size_t>(aspect);
+        if (!parted[a]) continue;
+        if (cause && aspect != Aspect::wrapping && parted[a]->step >= cause_step) {
+            verdicts[a].fault = cause;
+        } else {
+            verdicts[a].fault = excuse(pane, aspect, s, *parted[a]);
+            verdicts[a].unexpected = !verdicts[a].fault;
+        }
+    }
+    return verdicts;
+}
+
 // The fewest steps, then the fewest lines of the text, that still part the two in an aspect;
 // `last` is where the session returned parts.
 Session shrunk(const Pane& pane, Session s, bool by_program, Aspect aspect, Parting& last) {
+    const auto a = static_cast<std::size_t>(aspect);
     const auto still_parts = [&](const Session& candidate) {
-        const auto p = partings(pane, candidate, by_program)[static_cast<std::size_t>(aspect)];
-        if (!p || excuse(pane, aspect, candidate, *p)) return false;
-        last = *p;
+        const Partings parted = partings(pane, candidate, by_program);
+        if (!judged(pane, candidate, parted)[a].unexpected) return false;
+        last = *parted[a];
         return true;
     };
     s.steps.resize(last.step + 1);
@@ -655,20 +768,11 @@ private slots:
         for (int seed = first; seed < first + count; ++seed) {
             const Session s = Generator(static_cast<unsigned>(seed)).session(p, 30);
             const Partings parted = partings(p, s, by_program(seed));
-            // Lines broken otherwise put the caret, the view and the events elsewhere too: what
-            // parts at or after the wrapping is put down to the wrapping's fault.
-            const auto& wrapping = parted[static_cast<std::size_t>(Aspect::wrapping)];
-            const auto wrapping_fault =
-                wrapping ? excuse(p, Aspect::wrapping, s, *wrapping) : std::nullopt;
-            for (const Aspect aspect : aspects) {
-                const auto a = static_cast<std::size_t>(aspect);
-                if (!parted[a]) continue;
-                if (wrapping_fault && aspect != Aspect::wrapping &&
-                    parted[a]->step >= wrapping->step) {
-                    ++excused[*wrapping_fault];
-                } else if (const auto fault = excuse(p, aspect, s, *parted[a])) {
-                    ++excused[*fault];
-                } else if (found[a].sessions++ == 0) {
+            const Verdicts verdicts = judged(p, s, parted);
+            for (std::size_t a = 0; a < std::size(aspects); ++a) {
+                if (verdicts[a].fault) {
+                    ++excused[*verdicts[a].fault];
+                } else if (verdicts[a].unexpected && found[a].sessions++ == 0) {
                     found[a] = {seed, 1, s, *parted[a]};
                 }
             }
@@ -695,9 +799,10 @@ private slots:
             const KnownFault& fault = known_faults[i];
             if (fault.pane && fault.pane != &p) continue;
             QEXPECT_FAIL("", fault.reason, Continue);
-            QVERIFY2(excused[i] == 0, qPrintable(QStringLiteral("%1 part in %2 sessions")
+            QVERIFY2(excused[i] == 0, qPrintable(QStringLiteral("%1 part in %2 sessions: %3")
                                                      .arg(QLatin1String(name_of(fault.aspect)))
-                                                     .arg(excused[i])));
+                                                     .arg(excused[i])
+                                                     .arg(QLatin1String(fault.reason))));
         }
         // In full, as QtTest cuts a long message short.
         for (const QString& problem : unexpected) std::printf("%s\n", qPrintable(problem));

@@ -355,16 +355,7 @@ Shown shown_on_screen(Field& f, const Act& act) {
 QStringList differences(const Shown& pane, const Shown& reference) {
     QStringList p;
     differ(p, "text", pane.text, reference.text);
-    qsizetype i = 0;
-    while (i < pane.lines.size() && i < reference.lines.size() &&
-           pane.lines[i] == reference.lines[i])
-        ++i;
-    if (i < pane.lines.size() || i < reference.lines.size())
-        p << QStringLiteral("visual line %1 of %2: \"%3\", expected \"%4\" of %5")
-                 .arg(i)
-                 .arg(pane.lines.size())
-                 .arg(pane.lines.value(i), reference.lines.value(i))
-                 .arg(reference.lines.size());
+    differ_lines(p, pane.lines, reference.lines);
     return p;
 }
 
