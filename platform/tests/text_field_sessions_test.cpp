@@ -171,6 +171,7 @@ struct Seen {
     QString text, primary, clipboard;
     int position = 0, anchor = 0, first_line = 0;
     int caret_top = 0;  // where the caret's line is on screen
+    bool caret_shown = false;
     bool focused = false;
     QStringList lines, told;
 };
@@ -185,6 +186,7 @@ Seen seen(Field& f) {
     s.focused = f.widget->hasFocus();
     s.lines = f.kind.visual_lines(f.widget);
     s.caret_top = f.kind.character(f.widget, s.position).top();
+    s.caret_shown = s.caret_top >= 0 && s.caret_top < mouse_target(f.widget)->height();
     // The first line on screen: the one that holds the character at the viewport's top left.
     const int top = f.kind.offset_at(f.widget, QPoint(1, 1));
     for (qsizetype start = 0; s.first_line + 1 < s.lines.size(); ++s.first_line) {
@@ -235,7 +237,9 @@ QStringList differences(const Seen& pane, const Seen& reference, Aspect aspect) 
         }
         case Aspect::scrolling:
             differ(p, "first line on screen", pane.first_line, reference.first_line);
-            differ(p, "the caret's line's top on screen", pane.caret_top, reference.caret_top);
+            // Only where it shows: a caret off the screen is no place a user sees.
+            if (pane.caret_shown || reference.caret_shown)
+                differ(p, "the caret's line's top on screen", pane.caret_top, reference.caret_top);
             break;
         case Aspect::telling:
             differ(p, "told", pane.told.join(QStringLiteral(", ")),
@@ -611,8 +615,9 @@ const KnownFault known_faults[] = {
      "after a double or triple click or a middle click the next scroll to the caret goes to "
      "another line"},
     {nullptr, Aspect::editing, selecting_words_or_lines_or_pasting_by_mouse,
-     "a click after a double or triple click or a middle click near the bottom edge meets "
-     "another line, as the view scrolled otherwise"},
+     "Shift+click after a double or triple click grows the plain field's selection by words or "
+     "lines, the pane's by characters; and a click after a middle click near the bottom edge "
+     "meets another line, as the view scrolled otherwise"},
     {&lower, Aspect::scrolling, jumping_to_the_end,
      "Ctrl+End may scroll one line further than the plain field, whose last line ends at the "
      "pane's bottom edge"},
