@@ -1611,6 +1611,9 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
             move_to(at, true);
             return;
         }
+        // Keys pressed while the button is down may have shortened the text under the words.
+        unit_anchor_.first = std::min(unit_anchor_.first, length());
+        unit_anchor_.second = std::min(unit_anchor_.second, length());
         std::pair<qsizetype, qsizetype> here =
             unit_ == Unit::word ? word_at(at) : logical_line_at(at);
         if (unit_ == Unit::line && here.second < length()) ++here.second;

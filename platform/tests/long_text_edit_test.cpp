@@ -591,6 +591,32 @@ private slots:
         QCOMPARE(edit->selectedText(), QStringLiteral("one two three\n"));
     }
 
+    // Keys pressed while a double click's button is still down may shorten the text under the
+    // words being selected: the drag goes on within the text as it now is.
+    void a_word_drag_outlives_a_shorter_text() {
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->SetText("one two three four");
+        QWidget* view = edit->viewport();
+        const QPointF in_four = point_of(*edit, 15);
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, in_four, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, in_four, Qt::NoButton);
+        send(QEvent::MouseButtonPress, in_four, Qt::LeftButton);
+        send(QEvent::MouseButtonDblClick, in_four, Qt::LeftButton);
+        QCOMPARE(edit->selectedText(), QStringLiteral("four"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "ab");
+        send(QEvent::MouseMove, point_of(*edit, 1), Qt::LeftButton);
+        QVERIFY(edit->anchor() <= edit->length());
+        QVERIFY(edit->position() <= edit->length());
+        QTest::keyClicks(edit, "c");
+        QCOMPARE(edit->toPlainText().size(), edit->length());
+        QVERIFY(edit->toPlainText().endsWith(u'c'));
+    }
+
     void a_click_in_the_selection_without_a_drag_places_the_caret() {
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         edit->SetText("one two three");
