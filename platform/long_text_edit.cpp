@@ -996,6 +996,10 @@ void LongTextEdit::measure() const {
     byte_of_[u'\n'] = line_break;
     widths_.assign((first_on_line + 1) * columns, unmeasured);
     if (breaks_.empty()) breaks_.assign(256 * 256, Break::unknown);
+    joins_.assign(256 * 256, Join::unknown);
+    ligature_widths_.clear();
+    ligature_overhangs_.clear();
+    ligature_runs_.clear();
     in_numbers_.assign(columns, false);  // a line break ends a number too
     for (unsigned b = 0; b < 256; ++b)
         in_numbers_[b] = may_be_in_a_number(shown_[static_cast<qsizetype>(b)]);
@@ -1014,17 +1018,39 @@ void LongTextEdit::measure() const {
             checked(fixed(metrics.horizontalAdvance(shown_[static_cast<qsizetype>(b)])));
 }
 
-// What a character adds to a line after another: its advance and the pair's kerning.
+// What a character adds to a line after another: its advance and the pair's kerning. Where the
+// two are drawn as one glyph, the character before them counts too.
 std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
+    if (joined_bytes(before, byte)) return in_a_ligature;
     const QFontMetricsF metrics(font());
     const QChar pair[] = {shown_[before], shown_[byte]};
     return checked(
         fixed(metrics.horizontalAdvance(QString(pair, 2)) - metrics.horizontalAdvance(pair[0])));
 }
 
+// What the character at `at` adds where it or the one before it is the second of a ligature: as
+// the ligatures, their kerning and what follows them depend on every letter that joins and the
+// character before them, the run of them is measured whole, within the line from `start`.
+std::int32_t LongTextEdit::width_in_ligatures(qsizetype start, qsizetype at) const {
+    constexpr qsizetype reach = 32;  // longer runs of joining letters are measured in part
+    const auto pair_joins = [&](qsizetype i) {
+        return joined_bytes(byte_of_[text_.at(i - 1)], byte_of_[text_.at(i)]);
+    };
+    qsizetype from = at - 1;
+    while (from > start && from > at - reach && pair_joins(from)) --from;
+    if (from > start) --from;
+    const QString run = text(from, at + 1);
+    const auto known = ligature_widths_.constFind(run);
+    if (known != ligature_widths_.constEnd()) return *known;
+    const QFontMetricsF metrics(font());
+    const qreal width = metrics.horizontalAdvance(run) - metrics.horizontalAdvance(run.chopped(1));
+    if (ligature_widths_.size() >= 4096) ligature_widths_.clear();
+    return ligature_widths_[run] = checked(fixed(width));
+}
+
 std::int32_t LongTextEdit::checked(std::int32_t width) const {
     if (width < 0) widths_grow_ = false;
-    return std::min(width, unmeasured - 1);
+    return std::min(width, in_a_ligature - 1);
 }
 
 // Whether a line may end before the character at `at`, as the platform's layout has it: after a
@@ -1041,21 +1067,21 @@ inline bool LongTextEdit::may_break_before(qsizetype at) const {
     return rule == Break::never || rule == Break::allowed ? alone : breaks_in_context(at, alone);
 }
 
-// Inside a number the rules look further than one pair: the pair is judged among the signs and
-// digits about it, and the character on either side of them. With no digit among them there is
-// no number, and the pair's own rule holds. The same few numbers come again and again, so the
-// answers are kept.
+// Inside a number the rules look further than one pair, past its signs and brackets and the
+// spaces after them: the pair is judged by the platform among the characters about it. With no
+// digit among the signs and digits about it there is no number, and the pair's own rule holds.
+// The same few numbers come again and again, so the answers are kept.
 bool LongTextEdit::breaks_in_context(qsizetype at, bool alone) const {
     constexpr qsizetype reach = 16;
     const auto part = [&](qsizetype i) { return in_numbers_[byte_of_[text_.at(i)]]; };
     bool digits = false;
-    qsizetype from = at;
-    while (from > 0 && from > at - reach && part(from - 1)) digits |= is_digit(text_.at(--from));
-    if (from > 0 && text_.at(from - 1) != u'\n') --from;
-    qsizetype to = at;
-    while (to < length() && to < at + reach && part(to)) digits |= is_digit(text_.at(to++));
-    if (to < length() && text_.at(to) != u'\n') ++to;
+    for (qsizetype i = at; i > 0 && i > at - reach && part(i - 1); --i) digits |= is_digit(text_.at(i - 1));
+    for (qsizetype i = at; i < length() && i < at + reach && part(i); ++i) digits |= is_digit(text_.at(i));
     if (!digits) return alone;
+    qsizetype from = at;
+    while (from > 0 && from > at - reach && text_.at(from - 1) != u'\n') --from;
+    qsizetype to = at;
+    while (to < length() && to < at + reach && text_.at(to) != u'\n') ++to;
     const QString around = text(from, to);
     const auto known = numbers_seen_.constFind({around, at - from});
     if (known != numbers_seen_.constEnd()) return *known;
@@ -1072,6 +1098,9 @@ public:
     qsizetype next(qsizetype start);
 
 private:
+    qsizetype end_before(qsizetype start, qsizetype over) const;
+    qsizetype last_break(qsizetype start, qsizetype over) const;
+
     const Buffer& text_;
     const std::array<QStringView, 2> runs_;
     const qsizetype length_;
@@ -1081,6 +1110,7 @@ private:
     const LongTextEdit& edit_;
     std::int64_t limit_ = 0;
     std::int64_t block_limit_ = 0;
+    unsigned space_ = 0;
 };
 
 LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
@@ -1094,6 +1124,7 @@ LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
     overhangs_ = edit.overhangs_.data();
     limit_ = static_cast<std::int64_t>(std::floor(edit.width_ * 64));
     block_limit_ = edit.widths_grow_ ? limit_ - edit.widest_overhang_ : -1;
+    space_ = byte_of_[u' '];
 }
 
 // Where the visual line that begins at `start` ends: greedily, at the last place the line may
@@ -1103,17 +1134,37 @@ LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
 // widest overhang fit, each of its characters does. A block that holds a line break or a pair not
 // yet measured is too wide for any block, and it and the line's end go character by character; the
 // place to break is looked for backwards once the line is full.
+//
+// The platform shapes a paragraph whole, so a character's advance takes its kerning with the one
+// after it, on the next line or not: a character is known to fit only once the next is seen.
 qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
     if (start >= length_) return -1;
     constexpr qsizetype block = 8;
     std::int64_t width = 0;
     unsigned before = first_on_line;
+    // The character after a ligature is kerned against the ligature, not its last letter.
+    bool after_ligature = false;
     qsizetype base = 0;
+    // Whether the character before `at`, the last on the line were it to end there, reaches past
+    // the width. Spaces hang past the edge; a glyph that reaches past its advance must fit whole,
+    // as the platform's layout has it; the first glyph on a line stays on it.
+    const auto over = [&](qsizetype at, unsigned byte, std::int64_t kerning) {
+        if (at - 1 <= start || before == space_ ||
+            (edit_.joined_bytes(before, byte) && edit_.joined(at)))
+            return false;
+        if (width + kerning > limit_) return true;
+        const std::int32_t overhang =
+            after_ligature && edit_.joined(at - 1)
+                ? edit_.ligature_overhang(byte_of_[text_.at(at - 2)], before)
+                : overhangs_[before];
+        // The layout lets a word it has to cut reach into the space after it.
+        return width + kerning + overhang > limit_ && (byte != space_ || last_break(start, at - 1) >= 0);
+    };
     for (const QStringView run : runs_) {
         const char16_t* chars = run.utf16();
         const qsizetype size = run.size();
         for (qsizetype i = std::max(start - base, qsizetype{0}); i < size;) {
-            if (i + block <= size) {
+            if (i + block <= size && !after_ligature) {
                 std::int64_t sum = width;
                 unsigned last = before;
                 for (qsizetype k = i; k < i + block; ++k) {
@@ -1130,24 +1181,140 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
             }
             for (const qsizetype stop = std::min(size, i + block); i < stop; ++i) {
                 const char16_t c = chars[i];
-                if (c == u'\n') return base + i + 1;
+                const qsizetype at = base + i;
+                if (c == u'\n') {
+                    if (over(at, line_break, 0)) return end_before(start, at - 1);
+                    return at + 1;
+                }
                 const unsigned byte = byte_of_[c];
-                std::int32_t& step = widths_[before * columns + byte];
-                if (step == unmeasured) step = edit_.width_after(before, byte);
+                std::int32_t& pair = widths_[before * columns + byte];
+                if (pair == unmeasured) pair = edit_.width_after(before, byte);
+                std::int32_t step = pair;
+                const bool ligature = pair == in_a_ligature;
+                if (ligature || after_ligature) step = edit_.width_in_ligatures(start, at);
+                if (over(at, byte, step - widths_[first_on_line * columns + byte]))
+                    return end_before(start, at - 1);
+                after_ligature = ligature;
                 width += step;
                 before = byte;
-                // Spaces hang past the edge; a glyph that reaches past its advance must fit
-                // whole where it ends a line, as the platform's layout has it.
-                if (width + overhangs_[byte] > limit_ && c != u' ' && base + i > start) {
-                    for (qsizetype at = base + i; at > start; --at)
-                        if (edit_.may_break_before(at)) return at;
-                    return base + i;
-                }
             }
         }
         base += size;
     }
+    if (over(length_, line_break, 0)) return end_before(start, length_ - 1);
     return -1;
+}
+
+// The last place at or before `over` where the line that begins at `start` may break, with more
+// than spaces before it; -1 where there is none.
+qsizetype LongTextEdit::LineFinder::last_break(qsizetype start, qsizetype over) const {
+    qsizetype words = start;
+    while (words < over && text_.at(words) == u' ') ++words;
+    for (qsizetype at = over; at > words; --at)
+        if (edit_.may_break_before(at)) return at;
+    return -1;
+}
+
+// Where a line that begins at `start` ends when the character at `over` does not fit: at the last
+// place it may break, else before `over` itself, though never inside a cluster of characters drawn
+// as one glyph.
+qsizetype LongTextEdit::LineFinder::end_before(qsizetype start, qsizetype over) const {
+    const qsizetype at = last_break(start, over);
+    return at >= 0 ? at : edit_.cluster_edge(start, over);
+}
+
+// Whether the characters on either side of `at` are drawn as one glyph, a ligature, as the
+// platform's layout has it for the pair alone: learnt the first time a line could end there.
+//
+// Letters that join pair by pair, as "fff" does, are cut into ligatures as the font chooses: the
+// platform is asked about the whole run.
+bool LongTextEdit::joined(qsizetype at) const {
+    if (at <= 0 || at >= length()) return false;
+    const auto pair_joins = [&](qsizetype i) {
+        return i > 0 && i < length() && joined_bytes(byte_of_[text_.at(i - 1)], byte_of_[text_.at(i)]);
+    };
+    if (!pair_joins(at)) return false;
+    if (!pair_joins(at - 1) && !pair_joins(at + 1)) return true;
+    constexpr qsizetype reach = 32;  // longer runs of such letters are cut where they are met
+    qsizetype from = at - 1;
+    while (from > at - reach && pair_joins(from)) --from;
+    qsizetype to = at + 1;
+    while (to < at + reach && pair_joins(to)) ++to;
+    const QString run = text(from, to);
+    auto known = ligature_runs_.find(run);
+    if (known == ligature_runs_.end()) {
+        if (ligature_runs_.size() >= 1024) ligature_runs_.clear();
+        known = ligature_runs_.insert(run, clusters(run));
+    }
+    qsizetype edge = from;
+    for (const qsizetype cluster : *known) {
+        if (edge == at) return false;
+        edge += cluster;
+    }
+    return edge != at;
+}
+
+bool LongTextEdit::joined_bytes(unsigned before, unsigned byte) const {
+    if (before >= 256 || byte >= 256) return false;
+    const QChar first = shown_[static_cast<qsizetype>(before)];
+    const QChar second = shown_[static_cast<qsizetype>(byte)];
+    if (first == u' ' || second == u' ') return false;  // spaces hang: never a cluster
+    Join& join = joins_[std::size_t{before} << 8 | byte];
+    if (join == Join::unknown) [[unlikely]]
+        join = clusters(QString(first) + second).front() == 2 ? Join::joined : Join::apart;
+    return join == Join::joined;
+}
+
+// How far a ligature's glyph reaches past its advance, where it ends a line.
+std::int32_t LongTextEdit::ligature_overhang(unsigned before, unsigned byte) const {
+    const auto key = static_cast<std::uint16_t>(before << 8 | byte);
+    const auto known = ligature_overhangs_.constFind(key);
+    if (known != ligature_overhangs_.constEnd()) return *known;
+    const QString pair = QString(shown_[static_cast<qsizetype>(before)]) +
+                         shown_[static_cast<qsizetype>(byte)];
+    QTextLayout layout(pair, font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return ligature_overhangs_[key] = fixed(
+               std::max(0.0, line.naturalTextWidth() - QFontMetricsF(font()).horizontalAdvance(pair)));
+}
+
+// The lengths of the glyph clusters of a short text, as a layout that may wrap anywhere cuts it
+// when no width is left: one cluster, and the spaces after it, a line.
+std::vector<qsizetype> LongTextEdit::clusters(const QString& text) const {
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    std::vector<qsizetype> lengths;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(0);
+        lengths.push_back(line.textLength());
+    }
+    layout.endLayout();
+    return lengths;
+}
+
+// The last edge of a glyph cluster at or before `at` that leaves one on the line that begins at
+// `start`, else the end of the line's first cluster. Where a ligature meets `at`, the platform is
+// asked about the characters around it, as three letters may join otherwise than two.
+qsizetype LongTextEdit::cluster_edge(qsizetype start, qsizetype at) const {
+    if (!joined(at)) return at;
+    constexpr qsizetype reach = 8;  // further than any ligature of a code page's letters
+    const qsizetype from = std::max(start, at - reach);
+    qsizetype to = at;
+    while (to < length() && to < at + reach && text_.at(to) != u'\n') ++to;
+    qsizetype best = -1;
+    qsizetype edge = from;
+    for (const qsizetype cluster : clusters(text(from, to))) {
+        edge += cluster;
+        if (edge > at) break;
+        if (edge > start) best = edge;
+    }
+    if (best > start) return best;
+    return edge > start ? edge : at;
 }
 
 // The platform's rule for a line break between two characters. Inside a number the rules look

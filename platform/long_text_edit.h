@@ -179,6 +179,12 @@ private:
     std::int32_t width_after(unsigned before, unsigned byte) const;
     std::int32_t checked(std::int32_t width) const;
     bool may_break_before(qsizetype at) const;
+    bool joined(qsizetype at) const;
+    bool joined_bytes(unsigned before, unsigned byte) const;
+    std::int32_t width_in_ligatures(qsizetype start, qsizetype at) const;
+    std::int32_t ligature_overhang(unsigned before, unsigned byte) const;
+    std::vector<qsizetype> clusters(const QString& text) const;
+    qsizetype cluster_edge(qsizetype start, qsizetype at) const;
     bool breaks_in_context(qsizetype at, bool alone) const;
     enum class Break : std::uint8_t;
     static Break break_between(QChar before, QChar c);
@@ -225,8 +231,10 @@ private:
     qreal width_ = 0;
     // For each shown character its byte, or line_break; for each byte the width it adds to a
     // line after another byte (or first on it), and how far its glyph reaches past that. A
-    // pair not measured yet, and a line break, are wider than any line.
+    // pair not measured yet, a line break, and a pair drawn as one glyph (whose width depends
+    // on the character before it too) are wider than any line.
     static constexpr std::int32_t unmeasured = INT32_MAX;
+    static constexpr std::int32_t in_a_ligature = INT32_MAX - 1;  // see width_in_ligatures()
     static constexpr unsigned line_break = 256;
     static constexpr unsigned columns = 257;
     static constexpr unsigned first_on_line = 256;
@@ -245,6 +253,12 @@ private:
         allowed_outside_numbers,
     };
     mutable std::vector<Break> breaks_;
+    // For each pair of bytes whether the font draws them as one glyph, learnt as breaks are.
+    enum class Join : std::uint8_t { unknown, apart, joined };
+    mutable std::vector<Join> joins_;
+    mutable QHash<QString, std::int32_t> ligature_widths_;
+    mutable QHash<std::uint16_t, std::int32_t> ligature_overhangs_;
+    mutable QHash<QString, std::vector<qsizetype>> ligature_runs_;
     mutable std::vector<bool> in_numbers_;  // for each byte whether a number may hold it
     // For a pair inside a number: the number with what stands on either side, and the place.
     mutable QHash<std::pair<QString, qsizetype>, bool> numbers_seen_;

@@ -274,6 +274,21 @@ inline QTestEventList shifted(std::initializer_list<Qt::Key> list,
     return events;
 }
 
+// A text as a C++ literal holds it, for a row to be copied into the table.
+inline QString quoted(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + text + u'"';
+}
+
+// A number the environment gives, to run other seeds or more of them.
+inline int environment_number(const char* name, int otherwise) {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? n : otherwise;
+}
+
 // A long text, shortened to where it first differs from another.
 inline QString around_difference(const QString& text, const QString& other) {
     qsizetype at = 0;

@@ -40,13 +40,6 @@ struct Step {
     QPoint at, to;  // in the viewport; for the wheel, its turn in `at.y()`
 };
 
-QString quoted(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    text.replace(u'"', QStringLiteral("\\\""));
-    return u'"' + text + u'"';
-}
-
 QString point_name(QPoint p) {
     return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
 }
@@ -439,12 +432,6 @@ QString row(const Session& s) {
 
 // How many sessions a pane gets, and the seed before the first: TEXT_FIELD_SESSIONS and
 // TEXT_FIELD_SEED in the environment, to run a failing seed alone or many more.
-int environment_number(const char* name, int otherwise) {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? n : otherwise;
-}
-
 // Half the sessions start with a text the program set, half with a pasted one.
 bool by_program(int seed) {
     return seed % 2 == 0;
