@@ -1075,8 +1075,10 @@ bool LongTextEdit::breaks_in_context(qsizetype at, bool alone) const {
     constexpr qsizetype reach = 16;
     const auto part = [&](qsizetype i) { return in_numbers_[byte_of_[text_.at(i)]]; };
     bool digits = false;
-    for (qsizetype i = at; i > 0 && i > at - reach && part(i - 1); --i) digits |= is_digit(text_.at(i - 1));
-    for (qsizetype i = at; i < length() && i < at + reach && part(i); ++i) digits |= is_digit(text_.at(i));
+    for (qsizetype i = at; i > 0 && i > at - reach && part(i - 1); --i)
+        digits |= is_digit(text_.at(i - 1));
+    for (qsizetype i = at; i < length() && i < at + reach && part(i); ++i)
+        digits |= is_digit(text_.at(i));
     if (!digits) return alone;
     qsizetype from = at;
     while (from > 0 && from > at - reach && text_.at(from - 1) != u'\n') --from;
@@ -1158,7 +1160,8 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
                 ? edit_.ligature_overhang(byte_of_[text_.at(at - 2)], before)
                 : overhangs_[before];
         // The layout lets a word it has to cut reach into the space after it.
-        return width + kerning + overhang > limit_ && (byte != space_ || last_break(start, at - 1) >= 0);
+        return width + kerning + overhang > limit_ &&
+               (byte != space_ || last_break(start, at - 1) >= 0);
     };
     for (const QStringView run : runs_) {
         const char16_t* chars = run.utf16();
@@ -1231,7 +1234,8 @@ qsizetype LongTextEdit::LineFinder::end_before(qsizetype start, qsizetype over) 
 bool LongTextEdit::joined(qsizetype at) const {
     if (at <= 0 || at >= length()) return false;
     const auto pair_joins = [&](qsizetype i) {
-        return i > 0 && i < length() && joined_bytes(byte_of_[text_.at(i - 1)], byte_of_[text_.at(i)]);
+        return i > 0 && i < length() &&
+               joined_bytes(byte_of_[text_.at(i - 1)], byte_of_[text_.at(i)]);
     };
     if (!pair_joins(at)) return false;
     if (!pair_joins(at - 1) && !pair_joins(at + 1)) return true;
@@ -1270,14 +1274,14 @@ std::int32_t LongTextEdit::ligature_overhang(unsigned before, unsigned byte) con
     const auto key = static_cast<std::uint16_t>(before << 8 | byte);
     const auto known = ligature_overhangs_.constFind(key);
     if (known != ligature_overhangs_.constEnd()) return *known;
-    const QString pair = QString(shown_[static_cast<qsizetype>(before)]) +
-                         shown_[static_cast<qsizetype>(byte)];
+    const QString pair =
+        QString(shown_[static_cast<qsizetype>(before)]) + shown_[static_cast<qsizetype>(byte)];
     QTextLayout layout(pair, font());
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    return ligature_overhangs_[key] = fixed(
-               std::max(0.0, line.naturalTextWidth() - QFontMetricsF(font()).horizontalAdvance(pair)));
+    return ligature_overhangs_[key] = fixed(std::max(
+               0.0, line.naturalTextWidth() - QFontMetricsF(font()).horizontalAdvance(pair)));
 }
 
 // The lengths of the glyph clusters of a short text, as a layout that may wrap anywhere cuts it

@@ -268,7 +268,7 @@ private:
     }
     QString text() {
         static const char16_t* const joins[] = {u" ", u" ", u" ", u"  ", u", ", u". ", u"-", u"/"};
-        // Ligature pairs in a third of the texts only: the rest show any other fault of wrapping.
+        // Ligature pairs, which the font draws as one glyph, in a third of the texts.
         const bool ligatures = one_in(3);
         QString t;
         const int lines = 1 + below(12);
@@ -463,48 +463,6 @@ bool anything(const Session&, const Parting&) {
     return true;
 }
 
-// The first visual line that differs, as each side breaks it, and the line after on each side.
-struct Break {
-    QString pane, reference, pane_next, reference_next;
-};
-Break first_different_line(const Parting& p) {
-    qsizetype i = 0;
-    while (i < p.pane.lines.size() && i < p.reference.lines.size() &&
-           p.pane.lines[i] == p.reference.lines[i])
-        ++i;
-    return {p.pane.lines.value(i), p.reference.lines.value(i), p.pane.lines.value(i + 1),
-            p.reference.lines.value(i + 1)};
-}
-// One side breaks a line earlier than the other, in a line that holds a ligature pair: the
-// platform draws the pair otherwise than its two letters apart.
-bool by_a_ligature(const Session&, const Parting& p) {
-    const Break b = first_different_line(p);
-    const bool pane_longer = b.pane.size() > b.reference.size();
-    const QString& longer = pane_longer ? b.pane : b.reference;
-    const QString& shorter = pane_longer ? b.reference : b.pane;
-    if (!longer.startsWith(shorter)) return false;
-    // With the first letter of the next line: a pair may stand across the break.
-    const QString line = longer + (pane_longer ? b.pane_next : b.reference_next).left(1);
-    return line.contains(QStringLiteral("ff")) || line.contains(QStringLiteral("fi")) ||
-           line.contains(QStringLiteral("fl"));
-}
-// A word wider than the pane, cut one character away from where the plain field cuts it.
-bool long_word_cut(const Session&, const Parting& p) {
-    const Break b = first_different_line(p);
-    const QString& longer = b.pane.size() > b.reference.size() ? b.pane : b.reference;
-    const QString& shorter = b.pane.size() > b.reference.size() ? b.reference : b.pane;
-    return longer.size() == shorter.size() + 1 && longer.startsWith(shorter) &&
-           !longer.contains(u' ');
-}
-// A line of nothing but spaces, where the other side keeps them on the line before.
-bool spaces_alone(const Session&, const Parting& p) {
-    const Break b = first_different_line(p);
-    const auto blank = [](const QString& line) {
-        return !line.isEmpty() && line.trimmed().isEmpty();
-    };
-    return blank(b.pane) || blank(b.pane_next) || blank(b.reference) || blank(b.reference_next);
-}
-
 bool selecting_all(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) {
         return (step.kind == Step::press && step.key == Qt::Key_A) ||
@@ -601,14 +559,6 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::scrolling, dragging,
      "a drag that starts at a wrapped line's end selects from one character away, and a drop "
      "of the selection leaves the caret and the view elsewhere"},
-    {&upper, Aspect::wrapping, by_a_ligature,
-     "a line that holds a ligature pair (fl, fi, ff) breaks elsewhere: the platform draws the "
-     "pair otherwise than its letters apart, and a word wider than the pane is cut one "
-     "character early"},
-    {&upper, Aspect::wrapping, long_word_cut,
-     "a word wider than the pane is now and then cut one character early or late"},
-    {nullptr, Aspect::wrapping, spaces_alone,
-     "spaces before a word wider than the pane stand alone on a line"},
     {nullptr, Aspect::scrolling, paging, "Page Up and Page Down scroll to another line"},
     {nullptr, Aspect::telling, anything,
      "the events of word deletion, paging and the mouse come in another order or number"},

@@ -4,6 +4,7 @@
 // that parts them is cut down to the shortest that still does, and printed as a literal.
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -15,10 +16,24 @@
 
 namespace {
 
+// Whether the font draws a character itself, or the platform draws it from another font.
+class Coverage {
+public:
+    explicit Coverage(const QFont& font) : raw_(QRawFont::fromFont(font)) {}
+    bool falls_back(QChar c) const { return !raw_.supportsCharacter(c); }
+    bool falls_back(const QString& text) const {
+        return std::any_of(text.begin(), text.end(), [this](QChar c) { return falls_back(c); });
+    }
+
+private:
+    QRawFont raw_;
+};
+
 class TextGenerator {
 public:
-    TextGenerator(unsigned seed, const QFont& font, qreal width)
-        : random_(seed), metrics_(font), width_(width) {}
+    // Without fallbacks: only characters the font has, so no line is drawn taller.
+    TextGenerator(unsigned seed, const QFont& font, qreal width, bool fallbacks)
+        : random_(seed), metrics_(font), width_(width), coverage_(font), fallbacks_(fallbacks) {}
 
     QString text() {
         const int kind = below(10);
@@ -38,7 +53,8 @@ private:
     }
 
     QString letters(int from, int to) {
-        static const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        static const QString plain =
+            QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
         static const QString accented = QStringLiteral("éèàüößçñÆØÅœŠž");
         QString word;
         for (int n = from + below(to - from + 1); n > 0; --n)
@@ -63,8 +79,8 @@ private:
     }
     QString number() {
         const std::array signs{"", "", "-", "+", "±"};
-        const std::array shapes{"1,000.50", "3.14", "12", "10:30", "1/2", "12-15", "0.5", "1.000,25",
-                                "2024", "7", "99.9"};
+        const std::array shapes{"1,000.50", "3.14",     "12",   "10:30", "1/2", "12-15",
+                                "0.5",      "1.000,25", "2024", "7",     "99.9"};
         const std::array before{"", "", "$", "€", "£", "(", "$(", "#", "¥"};
         const std::array after{"", "", "%", "kg", " km", "€", ")", "°", "‰", "."};
         QString n = any(before) + any(signs) + any(shapes) + any(after);
@@ -78,8 +94,8 @@ private:
     }
     QString url() {
         if (chance(50)) return QStringLiteral("www.") + letters(3, 12) + QStringLiteral(".org");
-        return QStringLiteral("https://") + letters(3, 10) + QStringLiteral(".com/") + letters(1, 8) +
-               QStringLiteral("?q=") + letters(1, 6) + QStringLiteral("&n=") +
+        return QStringLiteral("https://") + letters(3, 10) + QStringLiteral(".com/") +
+               letters(1, 8) + QStringLiteral("?q=") + letters(1, 6) + QStringLiteral("&n=") +
                QString::number(below(1000));
     }
     QString joined() {
@@ -100,25 +116,38 @@ private:
             "\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f\x81\x8d\x8f\x90\x9d\xad\x0a\x0d";
         std::string picked;
         for (int n = 1 + below(4); n > 0; --n)
-            picked += below(40) == 0 ? '\0' : pictured[below(static_cast<int>(sizeof pictured - 1))];
+            picked +=
+                below(40) == 0 ? '\0' : pictured[below(static_cast<int>(sizeof pictured - 1))];
         return bytes_to_display(picked);
     }
     QString any_bytes() {
-        std::string picked;
-        for (int n = 1 + below(8); n > 0; --n) picked += static_cast<char>(below(256));
-        return bytes_to_display(picked);
+        QString picked;
+        for (int n = 1 + below(8); n > 0; --n) {
+            const QString shown = bytes_to_display(std::string(1, static_cast<char>(below(256))));
+            if (fallbacks_ || !coverage_.falls_back(shown)) picked += shown;
+        }
+        return picked;
     }
     QString piece() {
         switch (below(16)) {
-            case 0: return number();
-            case 1: return quoted_piece();
-            case 2: return url();
-            case 3: return joined();
-            case 4: return chance(30) ? long_word() : word();
-            case 5: return stand_ins();
-            case 6: return any_bytes();
-            case 7: return word() + bytes(".,;:!?…", 1);
-            default: return word();
+            case 0:
+                return number();
+            case 1:
+                return quoted_piece();
+            case 2:
+                return url();
+            case 3:
+                return joined();
+            case 4:
+                return chance(30) ? long_word() : word();
+            case 5:
+                return fallbacks_ ? stand_ins() : word();
+            case 6:
+                return any_bytes();
+            case 7:
+                return word() + bytes(".,;:!?…", 1);
+            default:
+                return word();
         }
     }
     QString gap() {
@@ -144,8 +173,8 @@ private:
             if (metrics_.horizontalAdvance(next) > width_) break;
             line = next;
         }
-        for (const QString more = letters(30, 30); metrics_.horizontalAdvance(line + more[0]) <=
-                                                   width_;)
+        for (const QString more = letters(30, 30);
+             metrics_.horizontalAdvance(line + more[0]) <= width_;)
             line += more[below(static_cast<int>(more.size()))];
         if (chance(50)) line += gap() + piece();
         return line;
@@ -154,6 +183,8 @@ private:
     std::mt19937 random_;
     QFontMetricsF metrics_;
     qreal width_;
+    Coverage coverage_;
+    bool fallbacks_;
 };
 
 QImage pixels(QWidget* field) {
@@ -182,11 +213,14 @@ public:
         return edit->viewport()->width() - 2 * edit->document()->documentMargin();
     }
     QFont font() const { return reference_.widget->font(); }
+    // The plain field's visual lines of the text last compared.
+    const QStringList& reference_lines() const { return reference_lines_; }
 
     // The differences a text shows in one aspect; none if it shows none.
     QStringList differences(const QString& text, Aspect aspect) {
         const Shown reference = show(reference_, text);
         const Shown pane = show(pane_, text);
+        reference_lines_ = reference.lines;
         QStringList problems;
         if (aspect == Aspect::lines) {
             differ(problems, "text", pane.lines.join(QString()), reference.lines.join(QString()));
@@ -230,7 +264,20 @@ private:
 
     Field reference_;
     Field pane_;
+    QStringList reference_lines_;
 };
+
+// A fault known and not mended yet: the plain field draws a line that holds a character from a
+// fallback font a pixel taller (the fallback's line gap counts), so the lines below it part.
+constexpr const char* taller_lines =
+    "a line that holds a stand-in drawn from a fallback font is a pixel taller in the plain field";
+bool shows_taller_line(const Bench& bench) {
+    const Coverage coverage(bench.font());
+    const QStringList& lines = bench.reference_lines();
+    constexpr qsizetype on_screen = 10;  // more than the taller pane shows
+    return std::any_of(lines.begin(), lines.begin() + std::min(on_screen, lines.size()),
+                       [&](const QString& line) { return coverage.falls_back(line); });
+}
 
 // The text cut down while it still parts the fields in the aspect: lines first, then runs of
 // characters, halving the runs.
@@ -294,13 +341,21 @@ private slots:
             QString text;
         };
         std::array<Found, 2> found;
+        int excused = 0;
         for (int seed = first; seed < first + count; ++seed) {
-            const QString text =
-                TextGenerator(static_cast<unsigned>(seed), bench.font(), bench.text_width()).text();
+            // Half the texts hold only what the font draws itself, so the known fault hides
+            // nothing in them.
+            const QString text = TextGenerator(static_cast<unsigned>(seed), bench.font(),
+                                               bench.text_width(), seed % 2 == 0)
+                                     .text();
             for (const Aspect aspect : {Aspect::lines, Aspect::pixels}) {
                 Found& f = found[static_cast<std::size_t>(aspect)];
-                if (!bench.differences(text, aspect).isEmpty() && f.texts++ == 0)
+                if (bench.differences(text, aspect).isEmpty()) continue;
+                if (aspect == Aspect::pixels && shows_taller_line(bench)) {
+                    ++excused;
+                } else if (f.texts++ == 0) {
                     f = {seed, 1, text};
+                }
             }
         }
         QStringList problems;
@@ -308,8 +363,9 @@ private slots:
             const Found& f = found[static_cast<std::size_t>(aspect)];
             if (f.texts == 0) continue;
             const QString small = shrunk(bench, f.text, aspect);
-            problems << QStringLiteral("%1 part in %2 of %3 texts; the first, seed %4, cut down to "
-                                       "%5:\n   %6")
+            problems << QStringLiteral(
+                            "%1 part in %2 of %3 texts; the first, seed %4, cut down to "
+                            "%5:\n   %6")
                             .arg(aspect == Aspect::lines ? QStringLiteral("lines")
                                                          : QStringLiteral("pixels"))
                             .arg(f.texts)
@@ -317,6 +373,12 @@ private slots:
                             .arg(f.seed)
                             .arg(quoted(small))
                             .arg(bench.differences(small, aspect).join(QStringLiteral("\n   ")));
+        }
+        if (excused > 0) {
+            QEXPECT_FAIL("", taller_lines, Continue);
+            QVERIFY2(excused == 0, qPrintable(QStringLiteral("pixels part in %1 texts: %2")
+                                                  .arg(excused)
+                                                  .arg(QLatin1String(taller_lines))));
         }
         // In full, as QtTest cuts a long message short.
         for (const QString& problem : problems) std::printf("%s\n", qPrintable(problem));
