@@ -996,9 +996,11 @@ void LongTextEdit::measure() const {
     byte_of_[u'\n'] = line_break;
     widths_.assign((first_on_line + 1) * columns, unmeasured);
     if (breaks_.empty()) breaks_.assign(256 * 256, Break::unknown);
-    joins_.assign(256 * 256, Join::unknown);
+    joins_.assign(256 * 256, join_unknown);
+    ligature_steps_.clear();
     ligature_widths_.clear();
     ligature_overhangs_.clear();
+    widest_ligature_overhang_ = 0;
     ligature_runs_.clear();
     in_numbers_.assign(columns, false);  // a line break ends a number too
     for (unsigned b = 0; b < 256; ++b)
@@ -1018,6 +1020,28 @@ void LongTextEdit::measure() const {
             checked(fixed(metrics.horizontalAdvance(shown_[static_cast<qsizetype>(b)])));
 }
 
+// Whether the font draws two characters as one glyph, a ligature, as the platform's layout has it
+// for the pair alone: learnt the first time a line could end between them.
+inline bool LongTextEdit::joined_bytes(unsigned before, unsigned byte) const {
+    if ((before | byte) >= 256) return false;
+    std::uint8_t& join = joins_[std::size_t{before} << 8 | byte];
+    if (join == join_unknown) [[unlikely]] {
+        const QChar first = shown_[static_cast<qsizetype>(before)];
+        const QChar second = shown_[static_cast<qsizetype>(byte)];
+        // Spaces hang: never part of a cluster.
+        join = join_apart;
+        if (first != u' ' && second != u' ' && clusters(QString(first) + second).front() == 2) {
+            const std::size_t ligatures = ligature_steps_.size() / (2 * columns);
+            join = static_cast<std::uint8_t>(std::min(join_first + ligatures, std::size_t{255}));
+            if (join < 255)
+                ligature_steps_.resize(ligature_steps_.size() + 2 * columns, unmeasured);
+            widest_ligature_overhang_ =
+                std::max(widest_ligature_overhang_, ligature_overhang(before, byte));
+        }
+    }
+    return join >= join_first;
+}
+
 // What a character adds to a line after another: its advance and the pair's kerning. Where the
 // two are drawn as one glyph, the character before them counts too.
 std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
@@ -1029,23 +1053,56 @@ std::int32_t LongTextEdit::width_after(unsigned before, unsigned byte) const {
 }
 
 // What the character at `at` adds where it or the one before it is the second of a ligature: as
-// the ligatures, their kerning and what follows them depend on every letter that joins and the
-// character before them, the run of them is measured whole, within the line from `start`.
+// the ligatures and their kerning depend on every letter that joins and the character before
+// them, the run of them is measured whole, within the line from `start`.
 std::int32_t LongTextEdit::width_in_ligatures(qsizetype start, qsizetype at) const {
+    // A ligature alone, the usual case: a table by the ligature and the character on its far side.
+    const auto byte = [&](qsizetype i) { return byte_of_[text_.at(i)]; };
+    const bool second = joined_bytes(byte(at - 1), byte(at));
+    const qsizetype first = second ? at - 1 : at - 2;
+    const bool alone = first <= start || !joined_bytes(byte(first - 1), byte(first));
+    const std::uint8_t join = joins_[std::size_t{byte(first)} << 8 | byte(first + 1)];
+    std::int32_t* known = nullptr;
+    if (alone && join >= join_first && join < 255) {
+        const unsigned far = second ? (first > start ? byte(first - 1) : first_on_line) : byte(at);
+        known = &ligature_steps_[(std::size_t{join} - join_first) * 2 * columns +
+                                 (second ? 0 : columns) + far];
+        if (*known != unmeasured) return *known;
+    }
+    const std::int32_t width = width_of_run(start, at);
+    if (known) *known = width;
+    return width;
+}
+
+// The same for any run, measured whole.
+std::int32_t LongTextEdit::width_of_run(qsizetype start, qsizetype at) const {
     constexpr qsizetype reach = 32;  // longer runs of joining letters are measured in part
     const auto pair_joins = [&](qsizetype i) {
         return joined_bytes(byte_of_[text_.at(i - 1)], byte_of_[text_.at(i)]);
     };
     qsizetype from = at - 1;
     while (from > start && from > at - reach && pair_joins(from)) --from;
-    if (from > start) --from;
+    // The character before the run counts for the run's own letters; the one after it, kerned
+    // against the run's last glyph, does not need it.
+    if (from > start && pair_joins(at)) --from;
+    // Most runs are a few bytes: their bytes and length make the key, with no string to build.
+    constexpr qsizetype in_a_key = 7;
+    std::uint64_t key = static_cast<std::uint64_t>(at + 1 - from) << 56;
+    if (at + 1 - from <= in_a_key) {
+        for (qsizetype i = from; i <= at; ++i)
+            key |= std::uint64_t{byte_of_[text_.at(i)]} << (8 * (i - from));
+        const auto known = ligature_widths_.constFind(key);
+        if (known != ligature_widths_.constEnd()) return *known;
+    }
     const QString run = text(from, at + 1);
-    const auto known = ligature_widths_.constFind(run);
-    if (known != ligature_widths_.constEnd()) return *known;
     const QFontMetricsF metrics(font());
-    const qreal width = metrics.horizontalAdvance(run) - metrics.horizontalAdvance(run.chopped(1));
-    if (ligature_widths_.size() >= 4096) ligature_widths_.clear();
-    return ligature_widths_[run] = checked(fixed(width));
+    const std::int32_t width =
+        checked(fixed(metrics.horizontalAdvance(run) - metrics.horizontalAdvance(run.chopped(1))));
+    if (at + 1 - from <= in_a_key) {
+        if (ligature_widths_.size() >= 4096) ligature_widths_.clear();
+        ligature_widths_[key] = width;
+    }
+    return width;
 }
 
 std::int32_t LongTextEdit::checked(std::int32_t width) const {
@@ -1067,23 +1124,37 @@ inline bool LongTextEdit::may_break_before(qsizetype at) const {
     return rule == Break::never || rule == Break::allowed ? alone : breaks_in_context(at, alone);
 }
 
-// Inside a number the rules look further than one pair, past its signs and brackets and the
-// spaces after them: the pair is judged by the platform among the characters about it. With no
-// digit among the signs and digits about it there is no number, and the pair's own rule holds.
-// The same few numbers come again and again, so the answers are kept.
+// Inside a number the rules look further than one pair: the pair is judged by the platform among
+// the signs and digits about it, and on either side the spaces past them, a number there and one
+// character more: the platform's rules for numbers reach that far (a currency sign after a
+// closing bracket and a space moves a break inside the number). With no digit among them there
+// is no number, and the pair's own rule holds. The same few numbers come again and again, so the
+// answers are kept.
 bool LongTextEdit::breaks_in_context(qsizetype at, bool alone) const {
     constexpr qsizetype reach = 16;
     const auto part = [&](qsizetype i) { return in_numbers_[byte_of_[text_.at(i)]]; };
+    const auto beyond = [&](qsizetype i) { return text_.at(i) != u'\n'; };
     bool digits = false;
-    for (qsizetype i = at; i > 0 && i > at - reach && part(i - 1); --i)
-        digits |= is_digit(text_.at(i - 1));
-    for (qsizetype i = at; i < length() && i < at + reach && part(i); ++i)
-        digits |= is_digit(text_.at(i));
-    if (!digits) return alone;
     qsizetype from = at;
-    while (from > 0 && from > at - reach && text_.at(from - 1) != u'\n') --from;
+    while (from > 0 && from > at - reach && part(from - 1)) digits |= is_digit(text_.at(--from));
     qsizetype to = at;
-    while (to < length() && to < at + reach && text_.at(to) != u'\n') ++to;
+    while (to < length() && to < at + reach && part(to)) digits |= is_digit(text_.at(to++));
+    if (!digits) return alone;
+    // A number before this one, past spaces, is part of its context too.
+    qsizetype before = from;
+    while (before > 0 && before > at - reach && text_.at(before - 1) == u' ') --before;
+    if (before < from && before > 0 && part(before - 1)) {
+        from = before;
+        while (from > 0 && from > at - 2 * reach && part(from - 1)) --from;
+    }
+    if (from > 0 && beyond(from - 1)) --from;
+    qsizetype after = to;
+    while (after < length() && after < at + reach && text_.at(after) == u' ') ++after;
+    if (after < length() && part(after)) {
+        while (after < length() && after < at + 2 * reach && part(after)) ++after;
+    }
+    to = after;
+    if (to < length() && beyond(to)) ++to;
     const QString around = text(from, to);
     const auto known = numbers_seen_.constFind({around, at - from});
     if (known != numbers_seen_.constEnd()) return *known;
@@ -1129,6 +1200,24 @@ LongTextEdit::LineFinder::LineFinder(const LongTextEdit& edit)
     space_ = byte_of_[u' '];
 }
 
+// The last place at or before `over` where the line that begins at `start` may break, with more
+// than spaces before it; -1 where there is none.
+inline qsizetype LongTextEdit::LineFinder::last_break(qsizetype start, qsizetype over) const {
+    qsizetype words = start;
+    while (words < over && text_.at(words) == u' ') ++words;
+    for (qsizetype at = over; at > words; --at)
+        if (edit_.may_break_before(at)) return at;
+    return -1;
+}
+
+// Where a line that begins at `start` ends when the character at `over` does not fit: at the last
+// place it may break, else before `over` itself, though never inside a cluster of characters drawn
+// as one glyph.
+inline qsizetype LongTextEdit::LineFinder::end_before(qsizetype start, qsizetype over) const {
+    const qsizetype at = last_break(start, over);
+    return at >= 0 ? at : edit_.cluster_edge(start, over);
+}
+
 // Where the visual line that begins at `start` ends: greedily, at the last place the line may
 // break that fits, else at the first character that does not. -1 for the last line of the text.
 //
@@ -1151,17 +1240,20 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
     // the width. Spaces hang past the edge; a glyph that reaches past its advance must fit whole,
     // as the platform's layout has it; the first glyph on a line stays on it.
     const auto over = [&](qsizetype at, unsigned byte, std::int64_t kerning) {
-        if (at - 1 <= start || before == space_ ||
-            (edit_.joined_bytes(before, byte) && edit_.joined(at)))
-            return false;
-        if (width + kerning > limit_) return true;
+        if (at - 1 <= start || before == space_) return false;
+        const std::int64_t end = width + kerning;
+        const std::int32_t most =
+            after_ligature ? std::max(overhangs_[before], edit_.widest_ligature_overhang_)
+                           : overhangs_[before];
+        if (end + most <= limit_) return false;
+        if (edit_.joined_bytes(before, byte) && edit_.joined(at)) return false;
+        if (end > limit_) return true;
         const std::int32_t overhang =
             after_ligature && edit_.joined(at - 1)
                 ? edit_.ligature_overhang(byte_of_[text_.at(at - 2)], before)
                 : overhangs_[before];
         // The layout lets a word it has to cut reach into the space after it.
-        return width + kerning + overhang > limit_ &&
-               (byte != space_ || last_break(start, at - 1) >= 0);
+        return end + overhang > limit_ && (byte != space_ || last_break(start, at - 1) >= 0);
     };
     for (const QStringView run : runs_) {
         const char16_t* chars = run.utf16();
@@ -1197,9 +1289,15 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
                 if (ligature || after_ligature) step = edit_.width_in_ligatures(start, at);
                 if (over(at, byte, step - widths_[first_on_line * columns + byte]))
                     return end_before(start, at - 1);
+                const bool ligature_ended = after_ligature && !ligature;
                 after_ligature = ligature;
                 width += step;
                 before = byte;
+                // Past a ligature, blocks may sum again.
+                if (ligature_ended) {
+                    ++i;
+                    break;
+                }
             }
         }
         base += size;
@@ -1208,28 +1306,8 @@ qsizetype LongTextEdit::LineFinder::next(qsizetype start) {
     return -1;
 }
 
-// The last place at or before `over` where the line that begins at `start` may break, with more
-// than spaces before it; -1 where there is none.
-qsizetype LongTextEdit::LineFinder::last_break(qsizetype start, qsizetype over) const {
-    qsizetype words = start;
-    while (words < over && text_.at(words) == u' ') ++words;
-    for (qsizetype at = over; at > words; --at)
-        if (edit_.may_break_before(at)) return at;
-    return -1;
-}
-
-// Where a line that begins at `start` ends when the character at `over` does not fit: at the last
-// place it may break, else before `over` itself, though never inside a cluster of characters drawn
-// as one glyph.
-qsizetype LongTextEdit::LineFinder::end_before(qsizetype start, qsizetype over) const {
-    const qsizetype at = last_break(start, over);
-    return at >= 0 ? at : edit_.cluster_edge(start, over);
-}
-
-// Whether the characters on either side of `at` are drawn as one glyph, a ligature, as the
-// platform's layout has it for the pair alone: learnt the first time a line could end there.
-//
-// Letters that join pair by pair, as "fff" does, are cut into ligatures as the font chooses: the
+// Whether the characters on either side of `at` are drawn as one glyph, a ligature. Letters that
+// join pair by pair, as "fff" does, are cut into ligatures as the font chooses: the
 // platform is asked about the whole run.
 bool LongTextEdit::joined(qsizetype at) const {
     if (at <= 0 || at >= length()) return false;
@@ -1256,17 +1334,6 @@ bool LongTextEdit::joined(qsizetype at) const {
         edge += cluster;
     }
     return edge != at;
-}
-
-bool LongTextEdit::joined_bytes(unsigned before, unsigned byte) const {
-    if (before >= 256 || byte >= 256) return false;
-    const QChar first = shown_[static_cast<qsizetype>(before)];
-    const QChar second = shown_[static_cast<qsizetype>(byte)];
-    if (first == u' ' || second == u' ') return false;  // spaces hang: never a cluster
-    Join& join = joins_[std::size_t{before} << 8 | byte];
-    if (join == Join::unknown) [[unlikely]]
-        join = clusters(QString(first) + second).front() == 2 ? Join::joined : Join::apart;
-    return join == Join::joined;
 }
 
 // How far a ligature's glyph reaches past its advance, where it ends a line.

@@ -182,6 +182,7 @@ private:
     bool joined(qsizetype at) const;
     bool joined_bytes(unsigned before, unsigned byte) const;
     std::int32_t width_in_ligatures(qsizetype start, qsizetype at) const;
+    std::int32_t width_of_run(qsizetype start, qsizetype at) const;
     std::int32_t ligature_overhang(unsigned before, unsigned byte) const;
     std::vector<qsizetype> clusters(const QString& text) const;
     qsizetype cluster_edge(qsizetype start, qsizetype at) const;
@@ -253,11 +254,17 @@ private:
         allowed_outside_numbers,
     };
     mutable std::vector<Break> breaks_;
-    // For each pair of bytes whether the font draws them as one glyph, learnt as breaks are.
-    enum class Join : std::uint8_t { unknown, apart, joined };
-    mutable std::vector<Join> joins_;
-    mutable QHash<QString, std::int32_t> ligature_widths_;
+    // For each pair of bytes whether the font draws them as one glyph; a pair that does counts
+    // from join_first, and its ligature's widths are kept in ligature_steps_: what the second
+    // letter adds after each byte before the pair, and what each byte adds after the pair.
+    static constexpr std::uint8_t join_unknown = 0;
+    static constexpr std::uint8_t join_apart = 1;
+    static constexpr std::uint8_t join_first = 2;
+    mutable std::vector<std::uint8_t> joins_;
+    mutable std::vector<std::int32_t> ligature_steps_;
+    mutable QHash<std::uint64_t, std::int32_t> ligature_widths_;
     mutable QHash<std::uint16_t, std::int32_t> ligature_overhangs_;
+    mutable std::int32_t widest_ligature_overhang_ = 0;  // of every pair learnt to join
     mutable QHash<QString, std::vector<qsizetype>> ligature_runs_;
     mutable std::vector<bool> in_numbers_;  // for each byte whether a number may hold it
     // For a pair inside a number: the number with what stands on either side, and the place.
