@@ -383,8 +383,12 @@ QStringList bad_breaks(const Shown& shown, bool monospaced_without_spaces) {
             continue;
         }
         const qsizetype end = start + line.size();
+        // A place to break with only spaces before it on the line is none: the spaces stay
+        // with a word cut to fit.
+        qsizetype words = start;
+        while (words < end && shown.text[words] == u' ') ++words;
         bool allowed_inside = false;
-        for (qsizetype at = start + 1; at < end && !allowed_inside; ++at)
+        for (qsizetype at = words + 1; at < end && !allowed_inside; ++at)
             allowed_inside = may_break(at);
         if (!may_break(end) && allowed_inside)
             p << QStringLiteral("visual line %1 breaks inside a word: \"%2\"").arg(i).arg(line);
@@ -610,6 +614,23 @@ private slots:
                          .replace(QStringLiteral("k "), QStringLiteral("k? ")),
                      false},
                     {"long, a long word", long_word, false},
+                    // Texts the generated ones found, as the plain field breaks them: kerning
+                    // with the character after a line's last, ligatures and runs of them,
+                    // spaces before a word cut to fit, a glyph reaching into a space after a cut
+                    // word, and numbers judged among the numbers and signs about them.
+                    {"found by generated texts",
+                     QStringLiteral(
+                         "blPrtIuzac\u00e8c\u00e9qNkrue\u00e7qdnfrvjimefrMaxoaifgeMOkkxo\n"
+                         " kwzl\u00fcflksehnxgoxdwo\u00f6rddufi\u00e8kfk\u00c6\u017eiestqh\n"
+                         "sfimpbolcso ftb      \u00ab\u00a3+1/2\u00bb fflcp xqwqdjrzr Afiwnei\n"
+                         "jeuhcsfjqn\u00f6dpgdvtsfitmfadrXvffHuzazijxqlzmmjwfff\n"
+                         "yxuxopsvri\u00dfxxBrxytmiiyBnnyhvihjuujjcsrt\u00e7srufnwjir \n"
+                         "2\u2030pfr  www.Wknjg.org OkrFxwww.yxppao\u00c5yvv.orgyil\u00f1uori"
+                         "\u00e7 unydgrjit \u00a50.5) \u00a5\n"
+                         "https://ewyxapflD.com/\u017eiMgd?q=vtx&n=407 $(202\n"
+                         "umfgdht y u\u00f6 Hqs  tpqk\u00c5d wsrd\u00fc czp\u00dfXpHofp "
+                         "\u00a30.5) \u00b11"),
+                     false},
                 };
                 for (const auto& [name, text, mono] : texts)
                     for (std::size_t c = 0; c < columns().size(); ++c)
