@@ -2,7 +2,6 @@
 #include "platform/long_text_edit.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -24,6 +23,7 @@
 #include "platform/application.h"
 #include "platform/code_page.h"
 #include "platform/messages.h"
+#include "platform/text_view/accessible.h"
 
 namespace {
 
@@ -187,6 +187,7 @@ LongTextEdit::LongTextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     set_width_and_font(true);
+    install_text_view_accessibility();
 }
 
 LongTextEdit::~LongTextEdit() = default;
@@ -258,16 +259,16 @@ void LongTextEdit::enter(QStringView typed) {
     replace(std::min(anchor_, position_), std::max(anchor_, position_), typed);
 }
 
-void LongTextEdit::replace(qsizetype from, qsizetype to, QStringView typed) {
+void LongTextEdit::replace(qsizetype from, qsizetype to, QStringView typed, Refusal refusal) {
     // A text that could not fit even with its breaks halved is refused before it is mapped.
-    take(from, to, typed, Step::other, Source::paste);
+    take(from, to, typed, Step::other, Source::paste, refusal);
 }
 
 void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind,
-                        Source source) {
+                        Source source, Refusal refusal) {
     // An entered text is never longer as the pane holds it; one beyond the limit even with
     // every line break halved is refused before it is mapped.
-    if (!fits(from, to, typed.size() / 2, source)) return;
+    if (!fits(from, to, typed.size() / 2, source, refusal)) return;
     // Cut where the pieces map as the whole would. A piece that must be composed is composed
     // here; the others are mapped straight into the pane's memory, never copied whole.
     constexpr qsizetype piece = 16 * 1024;
@@ -291,7 +292,7 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
             scratch.resize(static_cast<std::size_t>(part.size()));
             exact += write_entry(part, scratch.data());
         }
-        if (!fits(from, to, exact, source)) return;
+        if (!fits(from, to, exact, source, refusal)) return;
         most = exact;
     }
     put(
@@ -309,13 +310,24 @@ qsizetype LongTextEdit::room(qsizetype from, qsizetype to) const {
     return max_length - (length() - (to - from));
 }
 
-bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source source) {
+bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source source,
+                        Refusal refusal) {
     if (added <= room(from, to)) return true;
     const std::string most = std::to_string(max_length);
-    ShowMessage(source == Source::keys
-                    ? "This pane is full: it holds at most " + most + " characters."
-                    : "The text is too long to paste: a pane holds at most " + most +
-                          " characters.");
+    std::string message =
+        source == Source::keys
+            ? "This pane is full: it holds at most " + most + " characters."
+            : "The text is too long to paste: a pane holds at most " + most + " characters.";
+    if (refusal == Refusal::at_once) {
+        ShowMessage(message);
+        return false;
+    }
+    // Told from the event loop: the box's own loop would hold the caller inside its call. Told
+    // even if this view is gone by then, as the entry was lost all the same.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [message = std::move(message)] { Guarded([&] { ShowMessage(message); }); },
+        Qt::QueuedConnection);
     return false;
 }
 
@@ -1997,136 +2009,3 @@ QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         }
     });
 }
-
-// ---- Assistive technology ----
-
-// The text as the pane holds it: "\n" for a line break, offsets as the caret counts them.
-class LongTextEditAccessible : public QAccessibleWidget,
-                               public QAccessibleTextInterface,
-                               public QAccessibleEditableTextInterface {
-public:
-    explicit LongTextEditAccessible(LongTextEdit* edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = true;
-        state.multiLine = true;
-        state.selectableText = true;
-        state.focusable = true;
-        return state;
-    }
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) return edit()->toPlainText();
-        return QAccessibleWidget::text(kind);
-    }
-
-    // Text
-    void selection(int index, int* start, int* end) const override {
-        *start = *end = 0;
-        if (index != 0 || edit()->anchor() == edit()->position()) return;
-        *start = static_cast<int>(std::min(edit()->anchor(), edit()->position()));
-        *end = static_cast<int>(std::max(edit()->anchor(), edit()->position()));
-    }
-    int selectionCount() const override { return edit()->anchor() != edit()->position() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int index) override {
-        if (index == 0) edit()->setSelection(edit()->position(), edit()->position());
-    }
-    void setSelection(int index, int start, int end) override {
-        if (index == 0) edit()->setSelection(start, end);
-    }
-    int cursorPosition() const override { return static_cast<int>(edit()->position()); }
-    void setCursorPosition(int position) override { edit()->setSelection(position, position); }
-    QString text(int start, int end) const override { return edit()->text(start, end); }
-    int characterCount() const override { return static_cast<int>(edit()->length()); }
-    QRect characterRect(int offset) const override {
-        const QRect local = edit()->characterRect(offset);
-        return QRect(edit()->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        return static_cast<int>(edit()->positionAt(edit()->viewport()->mapFromGlobal(point)));
-    }
-    void scrollToSubstring(int start, int /*end*/) override { edit()->setSelection(start, start); }
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = 0;
-        *end = static_cast<int>(edit()->length());
-        Q_UNUSED(offset);
-        return QString();
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
-                         int* end) const override {
-        const auto [from, to] = boundaries(offset, type);
-        *start = static_cast<int>(from);
-        *end = static_cast<int>(to);
-        return edit()->text(from, to);
-    }
-    // The stretch before is the one at the offset before this stretch's start, the one after
-    // the one at its end, as the platform's text widget finds them.
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
-                             int* end) const override {
-        const qsizetype from = boundaries(offset, type).first;
-        return textAtOffset(static_cast<int>(from > 0 ? from - 1 : offset), type, start, end);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
-                            int* end) const override {
-        return textAtOffset(static_cast<int>(boundaries(offset, type).second), type, start, end);
-    }
-
-    // Editable text
-    void deleteText(int start, int end) override { edit()->replace(start, end, QString()); }
-    void insertText(int offset, const QString& text) override {
-        edit()->replace(offset, offset, text);
-    }
-    void replaceText(int start, int end, const QString& text) override {
-        edit()->replace(start, end, text);
-    }
-
-private:
-    LongTextEdit* edit() const { return static_cast<LongTextEdit*>(widget()); }
-
-    // The stretches a screen reader asks for, as the platform's text widget gives them: a line
-    // on screen from its start to where End would go, a paragraph (or sentence) a line of text
-    // without its break, a word from its start to its end.
-    std::pair<qsizetype, qsizetype> boundaries(int offset,
-                                               QAccessible::TextBoundaryType type) const {
-        const qsizetype n = edit()->length();
-        const qsizetype at = std::clamp(qsizetype{offset}, qsizetype{0}, n);
-        switch (type) {
-            case QAccessible::CharBoundary:
-                return {at, std::min(at + 1, n)};
-            case QAccessible::WordBoundary:
-                return edit()->word_at(at);
-            case QAccessible::LineBoundary: {
-                const int line = edit()->lineAt(at);
-                return {edit()->lineStart(line), edit()->end_of_line(line)};
-            }
-            case QAccessible::NoBoundary:
-                return {0, n};
-            default:
-                return edit()->logical_line_at(at);
-        }
-    }
-};
-
-namespace {
-
-QAccessibleInterface* accessible_for(const QString& /*key*/, QObject* object) {
-    if (auto* edit = qobject_cast<LongTextEdit*>(object)) return new LongTextEditAccessible(edit);
-    return nullptr;
-}
-
-const bool factory_installed = [] {
-    QAccessible::installFactory(accessible_for);
-    return true;
-}();
-
-}  // namespace

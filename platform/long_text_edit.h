@@ -51,9 +51,14 @@ public:
     bool isRedoAvailable() const { return done_ < steps_.size(); }
     void clearUndoRedoStacks();
 
+    // How the refusal of an entry beyond max_length is told: in a box at once, or in one that
+    // shows once the caller has returned, for callers that must not wait inside a box's loop.
+    enum class Refusal { at_once, queued };
+
     // The text shown as typed, pasted or dropped, in place of the selection; one undo step.
     void enter(QStringView typed);
-    void replace(qsizetype from, qsizetype to, QStringView typed);
+    void replace(qsizetype from, qsizetype to, QStringView typed,
+                 Refusal refusal = Refusal::at_once);
 
     // Visual lines: how many there are and where each begins.
     int lineCount();
@@ -62,6 +67,14 @@ public:
     QRect cursorRect();
     QRect characterRect(qsizetype position);
     qsizetype positionAt(QPoint point);
+    // Where End puts the caret on a visual line: before a space the line wrapped at.
+    qsizetype endOfLine(int line) { return end_of_line(line); }
+
+    // The word about a position, and the line of text about it without its break.
+    std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const { return word_at(position); }
+    std::pair<qsizetype, qsizetype> textLineAt(qsizetype position) const {
+        return logical_line_at(position);
+    }
 
     QMenu* createStandardContextMenu();
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -148,7 +161,8 @@ private:
 
     // Where an entry comes from, for the words of its refusal.
     enum class Source { keys, paste };
-    void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind, Source source);
+    void take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind, Source source,
+              Refusal refusal = Refusal::at_once);
     // How assistive technology hears of an edit: as the edit it is, or as a text set whole.
     enum class News { edit, whole };
     void put(qsizetype from, qsizetype to, qsizetype most, const Pieces& pieces, Step::Kind kind,
@@ -156,7 +170,7 @@ private:
     void put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind);
     // How many characters may replace [from, to).
     qsizetype room(qsizetype from, qsizetype to) const;
-    bool fits(qsizetype from, qsizetype to, qsizetype added, Source source);
+    bool fits(qsizetype from, qsizetype to, qsizetype added, Source source, Refusal refusal);
     bool has_break(qsizetype from, qsizetype to) const;
     using EditCommand = void (*)(LongTextEdit&);
     static EditCommand edit_command(const QKeyEvent* key);
@@ -215,8 +229,6 @@ private:
     void tell_change(qsizetype from, const QString& removed, qsizetype added);
     void tell_whole(qsizetype removed, qsizetype added);
     void restart_blink();
-
-    friend class LongTextEditAccessible;
 
     Buffer text_;
     qsizetype position_ = 0;

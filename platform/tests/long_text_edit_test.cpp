@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "testing/failing_allocator.h"
 
 using namespace std::string_literals;
 
@@ -756,6 +757,52 @@ private slots:
         QVERIFY(writer);
         writer->insertText(0, QStringLiteral("x\ny"));
         QCOMPARE(edit->GetText(), "x\r\ny" + text);
+    }
+
+    // An edit from assistive technology beyond the limit is refused with the text whole, and
+    // its message waits for the event loop: a box's own loop would hold the screen reader in
+    // its call. The rows are refused at the first guess from the halved length and at the
+    // exact count.
+    void an_accessible_edit_too_long_is_told_after_the_call() {
+        const QString head = QStringLiteral("keep\nthis");
+        edit->SetText("keep\r\nthis" + run('z', LongTextEdit::max_length - 1 - 9));
+        edit->setSelection(3, 3);
+        QAccessibleEditableTextInterface* writer =
+            QAccessible::queryAccessibleInterface(edit)->editableTextInterface();
+        QVERIFY(writer);
+        const QString refusal = QStringLiteral(
+            "The text is too long to paste: a pane holds at most 67108864 characters.");
+        const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+            {"insert, halved too long", [&] { writer->insertText(5, QString(4, u'x')); }},
+            {"insert, too long counted", [&] { writer->insertText(5, QStringLiteral("xyz")); }},
+            {"replace", [&] { writer->replaceText(0, 1, QStringLiteral("xyz")); }},
+        };
+        for (const auto& [name, entry] : edits) {
+            QCOMPARE(box_during(entry), QString());
+            QCOMPARE(edit->length(), LongTextEdit::max_length - 1);
+            QCOMPARE(edit->text(0, head.size() + 1), head + u'z');
+            QCOMPARE(edit->position(), 3);
+            QVERIFY2(!edit->isUndoAvailable(), name);
+            QCOMPARE(box_during([] { QCoreApplication::processEvents(); }), refusal);
+            QCOMPARE(box_during([] { QCoreApplication::processEvents(); }), QString());
+        }
+        edit->SetText("");
+    }
+
+    // What escapes an accessible call is caught there, and an edit it cut short changes nothing.
+    void an_accessible_edit_that_fails_leaves_the_text() {
+        edit->SetText("ab");
+        QAccessibleEditableTextInterface* writer =
+            QAccessible::queryAccessibleInterface(edit)->editableTextInterface();
+        {
+            const FailingAllocations failing(1, FailingAllocations::Mode::only_that_one);
+            QVERIFY_THROWS_NO_EXCEPTION(writer->insertText(1, QStringLiteral("xyz")));
+            QVERIFY(FailingAllocations::failed());
+        }
+        QCOMPARE(edit->GetText(), "ab");
+        QVERIFY(!edit->isUndoAvailable());
+        writer->insertText(1, QStringLiteral("xyz"));
+        QCOMPARE(edit->GetText(), "axyzb");
     }
 
     // Told as the platform's text widget tells it; see the text field table.
