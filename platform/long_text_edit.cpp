@@ -385,6 +385,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
     rewrap(from, to, from + added);
+    for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
 
     if (record == Record::step) {
         // Typing goes on in the same step after an entry, unless it ended with a line break.
@@ -472,7 +473,8 @@ void LongTextEdit::undo() {
             caret = step.at + step.removed.size();
             chained = step.chained;
         }
-        merging_ = false;
+        // Typing where the step now last done ends joins it, as in the platform's widgets.
+        merging_ = true;
         move_to(caret, false);
     });
 }
@@ -1792,6 +1794,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         const qsizetype from = std::min(anchor_, position_);
         const qsizetype to = std::max(anchor_, position_);
         press_point_ = point;
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
         if (triple_click_.isActive() &&
             (point - double_click_point_).manhattanLength() < QApplication::startDragDistance()) {
             triple_click_.stop();
@@ -1799,20 +1802,82 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             auto [start, end] = logical_line_at(at);
             if (end < length()) ++end;  // the line break too
             unit_anchor_ = {start, end};
+            clicked_line_ = {start, end};
             anchor_ = start;
             move_to(end, true);
             selecting_ = true;
             return;
         }
-        if (from != to && at >= from && at < to && !(event->modifiers() & Qt::ShiftModifier)) {
+        if (from != to && at >= from && at < to && !shift) {
             may_drag_ = true;
             return;
         }
         unit_ = Unit::character;
         selecting_ = true;
-        move_to(at, event->modifiers() & Qt::ShiftModifier);
+        if (!shift) {
+            clicked_word_ = none;
+            move_to(at, false);
+        } else if (clicked_line_ != none) {
+            extend_by_line(at);
+        } else if (clicked_word_ != none) {
+            extend_by_word(at, point.x() - margin);
+        } else {
+            move_to(at, true);
+        }
         restart_blink();
     });
+}
+
+// Shift+click after a triple click: from the clicked line's far side to the end of the line the
+// click meets that is furthest from it, the clicked line whole where the click meets it.
+void LongTextEdit::extend_by_line(qsizetype at) {
+    auto [start, end] = logical_line_at(at);
+    if (end < length()) ++end;
+    if (at >= clicked_line_.first && at < clicked_line_.second) {
+        anchor_ = clicked_line_.first;
+        move_to(clicked_line_.second, true);
+    } else if (at < clicked_line_.first) {
+        anchor_ = clicked_line_.second;
+        move_to(start, true);
+    } else {
+        anchor_ = clicked_line_.first;
+        move_to(end, true);
+    }
+}
+
+// Shift+click after a double click: from the clicked word's far side to the nearer edge of the
+// word the click meets, at `x` across its line; the clicked word whole where the click meets it.
+// A click at a word's start or beside the word, or on a word that goes on on the next line,
+// changes nothing, as in the platform's text widget.
+void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
+    if (at >= clicked_word_.first && at <= clicked_word_.second) {
+        anchor_ = clicked_word_.first;
+        move_to(clicked_word_.second, true);
+        return;
+    }
+    const auto [start, end] = word_at(at);
+    const int line = lineAt(start);
+    if (at == start || end == start || lineAt(end) != line) return;
+    const qsizetype first = lineStart(line);
+    LineLayout laid(text(first, shown_end(line)), font());
+    const qreal start_x = laid.line.cursorToX(static_cast<int>(start - first));
+    const qreal end_x = laid.line.cursorToX(static_cast<int>(end - first));
+    if (x < start_x || x > end_x) return;
+    anchor_ = at < clicked_word_.second ? clicked_word_.second : clicked_word_.first;
+    move_to(x - start_x < end_x - x ? start : end, true);
+}
+
+// Where a remembered stretch of text lies once [from, to) became `added` characters; none once
+// nothing of it is left.
+void LongTextEdit::follow_edit(std::pair<qsizetype, qsizetype>& stretch, qsizetype from,
+                               qsizetype to, qsizetype added) {
+    if (stretch == none) return;
+    const auto follow = [&](qsizetype at) {
+        if (at >= to) return at + added - (to - from);
+        return std::min(at, from);
+    };
+    stretch = {follow(stretch.first), follow(stretch.second)};
+    if (stretch.first >= stretch.second) stretch = none;
 }
 
 void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -1825,6 +1890,7 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         const auto [start, end] = word_at(positionAt(point));
         unit_ = Unit::word;
         unit_anchor_ = {start, end};
+        clicked_word_ = {start, end};
         anchor_ = start;
         move_to(end, true);
         selecting_ = true;

@@ -183,6 +183,10 @@ private:
     enum class Told { key, selection_first };
     void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key);
     void page(bool down, bool select);
+    void extend_by_line(qsizetype at);
+    void extend_by_word(qsizetype at, qreal x);
+    static void follow_edit(std::pair<qsizetype, qsizetype>& stretch, qsizetype from, qsizetype to,
+                            qsizetype added);
     void insert_mime(const QMimeData* source, qsizetype at);
     QMimeData* selection_mime() const;
 
@@ -295,6 +299,12 @@ private:
     bool may_drag_ = false;
     QPoint press_point_;
     QBasicTimer triple_click_;
+    // The word a double click selected and the line a triple click did, which Shift+click
+    // extends by, as the platform's text widget keeps them: the word until a plain click, the
+    // line until the next triple click; each follows edits.
+    static constexpr std::pair<qsizetype, qsizetype> none{-1, -1};
+    std::pair<qsizetype, qsizetype> clicked_word_ = none;
+    std::pair<qsizetype, qsizetype> clicked_line_ = none;
     QPoint double_click_point_;
     qsizetype drop_position_ = -1;
 

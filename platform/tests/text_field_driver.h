@@ -180,6 +180,13 @@ inline Act clicked(int by, Clicks clicks) {
         if (clicks == Clicks::three) QTest::mouseClick(target, Qt::LeftButton, {}, at);
     }};
 }
+// A click with Shift at `by` characters from the row's place.
+inline Act shift_clicked(int by) {
+    return {[by](Field& f) {
+        QTest::mouseClick(mouse_target(f.widget), Qt::LeftButton, Qt::ShiftModifier,
+                          f.point(std::clamp(f.at + by, 0, f.size)));
+    }};
+}
 inline Act dragged(int from, int to) {
     return {[from, to](Field& f) {
         const QPoint start = f.point(std::clamp(f.at + from, 0, f.size));

@@ -487,6 +487,9 @@ bool jumping_to_the_end(const Session& s, const Parting&) {
     });
 }
 
+bool pasting_by_mouse(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) { return step.kind == Step::middle; });
+}
 bool selecting_words_or_lines_or_pasting_by_mouse(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) {
         return step.kind == Step::double_click || step.kind == Step::triple_click ||
@@ -537,10 +540,9 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::scrolling, selecting_words_or_lines_or_pasting_by_mouse,
      "after a double or triple click or a middle click the next scroll to the caret goes to "
      "another line"},
-    {nullptr, Aspect::editing, selecting_words_or_lines_or_pasting_by_mouse,
-     "Shift+click after a double or triple click grows the plain field's selection by words or "
-     "lines, the pane's by characters; and a click after a middle click near the bottom edge "
-     "meets another line, as the view scrolled otherwise"},
+    {nullptr, Aspect::editing, pasting_by_mouse,
+     "a click after a middle click near the bottom edge meets another line, as the view "
+     "scrolled otherwise"},
     {&lower, Aspect::scrolling, jumping_to_the_end,
      "Ctrl+End may scroll one line further than the plain field, whose last line ends at the "
      "pane's bottom edge"},

@@ -170,6 +170,13 @@ const std::vector<Behaviour>& behaviours() {
         {"drag", dragged(-2, 3)},
         {"double click", clicked(1, Clicks::two)},
         {"triple click", clicked(1, Clicks::three)},
+        // Shift+click grows a double click's selection by words, a triple click's by lines.
+        {"double click, shift+click", then(clicked(1, Clicks::two), shift_clicked(9))},
+        {"double click, shift+click before", then(clicked(12, Clicks::two), shift_clicked(-9))},
+        {"triple click, shift+click", then(clicked(1, Clicks::three), shift_clicked(30))},
+        // Typing where the step an undo left last ends joins that step.
+        {"type, backspace, undo, type", then(then(typed("ab"), keys(Qt::Key_Backspace)),
+                                             then(keys(Qt::Key_Z, ctrl), typed("cd")))},
         {"middle click", middle_clicked(2, QStringLiteral("pr im")), true},
         {"select, middle click", then(select3, middle_clicked(-1, QStringLiteral("mid"))), true},
         {"drop", dropped(QStringLiteral("dr op"), 1), true},
