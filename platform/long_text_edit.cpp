@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -384,6 +385,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     text_.close();
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
+    ++revision_;
     rewrap(from, to, from + added);
     for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
 
@@ -1021,6 +1023,10 @@ void LongTextEdit::measure() const {
         in_numbers_[b] = may_be_in_a_number(shown_[static_cast<qsizetype>(b)]);
     overhangs_.assign(256, 0);
     widest_overhang_ = 0;
+    const QRawFont raw = QRawFont::fromFont(font());
+    falls_back_.assign(columns, false);
+    for (unsigned b = 0; b < 256; ++b)
+        falls_back_[b] = !raw.supportsCharacter(shown_[static_cast<qsizetype>(b)]);
     widths_grow_ = true;
     for (int b = 0; b < 256; ++b) {
         const QChar c = shown_[b];
@@ -1548,8 +1554,85 @@ int LongTextEdit::top_offset() const {
     return spacing_rounded_up_ && text_.at(start - 1) != u'\n' ? 1 : 0;
 }
 
-int LongTextEdit::line_top(int line) const {
-    return (line - top_) * line_height_ + top_offset();
+namespace {
+
+// One visual line, laid out alone.
+struct LineLayout {
+    QTextLayout layout;
+    QTextLine line;
+
+    LineLayout(const QString& text, const QFont& font) : layout(text, font) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        lay_out();
+    }
+    // As the platform's plain text layout has its lines: a fallback font's leading counts.
+    void lay_out() {
+        layout.beginLayout();
+        line = layout.createLine();
+        line.setLeadingIncluded(true);
+        layout.endLayout();
+        line.setPosition(QPointF(0, 0));
+    }
+};
+
+}  // namespace
+
+// Lines far off the screen are reckoned as if none were taller: nothing shows there.
+int LongTextEdit::line_top(int line) {
+    const int far = 4 * lines_on_a_page();
+    if (line - top_ > far || top_ - line > far) return (line - top_) * line_height_ + top_offset();
+    int top = top_offset();
+    for (int k = top_; k < line; ++k) top += height_of(k);
+    for (int k = line; k < top_; ++k) top -= height_of(k);
+    return top;
+}
+
+// How tall a visual line is: the font's line height, or more where its paragraph holds a
+// character drawn from a fallback font whose line is taller. The platform's plain text layout
+// gives every line of such a paragraph that font's line gap; the paragraph is looked through as
+// far as `reach` either way of the line, and the answer kept until the text changes.
+int LongTextEdit::height_of(int line) {
+    if (widths_.empty()) measure();
+    if (line < 0 || line >= lines_until(line + 1)) return line_height_;
+    const qsizetype start = lineStart(line);
+    if (heights_revision_ != revision_) {
+        heights_.clear();
+        heights_revision_ = revision_;
+    }
+    const auto known = heights_.constFind(start);
+    if (known != heights_.constEnd()) return *known;
+    // Far enough for a paragraph as people write them, near enough that a keystroke in a long
+    // one costs no more than a layout.
+    constexpr qsizetype reach = 4096;
+    const auto falls_back = [&](qsizetype i) { return falls_back_[byte_of_[text_.at(i)]]; };
+    qsizetype found = -1;
+    for (qsizetype i = start; found < 0 && i < length() && i < start + reach; ++i) {
+        if (text_.at(i) == u'\n') break;
+        if (falls_back(i)) found = i;
+    }
+    for (qsizetype i = start; found < 0 && i > 0 && i > start - reach; --i) {
+        if (text_.at(i - 1) == u'\n') break;
+        if (falls_back(i - 1)) found = i - 1;
+    }
+    int height = line_height_;
+    if (found >= 0) {
+        const LineLayout laid(text(found, found + 1), font());
+        height = std::max(line_height_, static_cast<int>(std::ceil(laid.line.height())));
+    }
+    if (heights_.size() >= 4096) heights_.clear();
+    heights_.insert(start, height);
+    return height;
+}
+
+// The first line of the fewest that end with `line` and show it whole in `room` pixels.
+int LongTextEdit::first_showing(int line, int room) {
+    int top = line;
+    for (int used = height_of(line); top > 0 && used + height_of(top - 1) <= room; --top)
+        used += height_of(top - 1);
+    return top;
 }
 
 int LongTextEdit::visible_lines() const {
@@ -1573,8 +1656,12 @@ int LongTextEdit::lines_on_a_page() const {
 // The furthest the view scrolls, counting lines no further than `top` needs: as far as shows
 // the last line whole with the margin below it, as the platform's plain text widget scrolls.
 int LongTextEdit::last_top(int top) {
-    const int last_page = std::max(1, (viewport()->height() - 2 * margin - 1) / line_height_);
-    return std::max(0, lines_until(top + last_page) - last_page);
+    const int room = viewport()->height() - 2 * margin - 1;
+    const int last_page = std::max(1, room / line_height_);
+    const int count = lines_until(top + last_page);
+    // The text goes on beyond the page below `top`: it bounds nothing here.
+    if (count > top + last_page) return count - last_page;
+    return first_showing(std::max(0, count - 1), room);
 }
 
 void LongTextEdit::scroll_to(int top) {
@@ -1590,11 +1677,11 @@ void LongTextEdit::ensure_visible() {
     const int height = viewport()->height();
     if (line < top_) {
         top_ = line;
-    } else if (line_top(line) + line_height_ > height) {
-        int top = std::max(0, line + 1 - lines_on_a_page());
+    } else if (line - top_ > lines_on_a_page() || line_top(line) + height_of(line) > height) {
+        int top = first_showing(line, height);
         const qsizetype paragraph_end = first_break();
         if (lineStart(top) <= paragraph_end) {
-            top = std::max(0, line + 1 - (height - margin) / line_height_);
+            top = first_showing(line, height - margin);
             if (lineStart(top) > paragraph_end) top = lineAt(paragraph_end + 1);
         }
         top_ = top;
@@ -1602,27 +1689,6 @@ void LongTextEdit::ensure_visible() {
     // A text grown shorter scrolls back, as far as its last page.
     top_ = std::min(top_, last_top(top_));
 }
-
-namespace {
-
-// One visual line, laid out alone.
-struct LineLayout {
-    QTextLayout layout;
-    QTextLine line;
-
-    LineLayout(const QString& text, const QFont& font) : layout(text, font) {
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        line = layout.createLine();
-        layout.endLayout();
-        line.setPosition(QPointF(0, 0));
-    }
-};
-
-}  // namespace
 
 qreal LongTextEdit::cursor_x() {
     if (wanted_x_ >= 0) return wanted_x_;
@@ -1647,13 +1713,20 @@ qsizetype LongTextEdit::position_in_line(int line, qreal x) {
 }
 
 qsizetype LongTextEdit::positionAt(QPoint point) {
-    const int below_top = point.y() - line_top(top_);
-    const int line = top_ + (below_top >= 0 ? below_top / line_height_
-                                            : -((line_height_ - 1 - below_top) / line_height_));
     // Above the first line and below the last the platform's plain text layout hits the ends of
     // the text, wherever the point is across.
-    if (line < 0) return 0;
-    if (line >= lines_until(line + 1)) return length();
+    const int below_top = point.y() - top_offset();
+    int line = top_;
+    if (below_top >= 0) {
+        for (int y = 0;; y += height_of(line), ++line) {
+            if (line >= lines_until(line + 1)) return length();
+            if (below_top < y + height_of(line)) break;
+        }
+    } else {
+        for (int y = 0; below_top < y; y -= height_of(line)) {
+            if (--line < 0) return 0;
+        }
+    }
     return position_in_line(line, point.x() - margin);
 }
 
@@ -1666,7 +1739,7 @@ QRect LongTextEdit::characterRect(qsizetype position) {
                            ? laid.line.cursorToX(static_cast<int>(position - start + 1))
                            : x + 1;
     return QRect(static_cast<int>(x) + margin, line_top(line),
-                 std::max(1, static_cast<int>(next - x)), line_height_);
+                 std::max(1, static_cast<int>(next - x)), height_of(line));
 }
 
 QRect LongTextEdit::cursorRect() {
@@ -1683,7 +1756,9 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
         const qsizetype sel_to = std::max(anchor_, position_);
         const int last =
             std::min(top_ + visible_lines() + 1, lines_until(top_ + visible_lines() + 1) - 1);
-        for (int line = top_; line <= last; ++line) {
+        int top = line_top(top_);
+        for (int line = top_; line <= last && top < viewport()->height();
+             top += height_of(line), ++line) {
             const qsizetype start = lineStart(line);
             const qsizetype end = shown_end(line);
             LineLayout laid(text(start, end), font());
@@ -1694,10 +1769,7 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
                 QList<QTextLayout::FormatRange> formats = preedit_formats_;
                 for (QTextLayout::FormatRange& f : formats) f.start += at;
                 laid.layout.setFormats(formats);
-                laid.layout.beginLayout();
-                laid.line = laid.layout.createLine();
-                laid.layout.endLayout();
-                laid.line.setPosition(QPointF(0, 0));
+                laid.lay_out();
             }
             QList<QTextLayout::FormatRange> selections;
             if (sel_from < line_end(line) && sel_to > start) {
@@ -1708,7 +1780,7 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
                 range.format.setForeground(colours.brush(QPalette::HighlightedText));
                 selections.append(range);
             }
-            const QPointF origin(margin, line_top(line));
+            const QPointF origin(margin, top);
             laid.layout.draw(&painter, origin, selections);
             if (caret_here && caret_shown_ && hasFocus() && preedit_caret_shown_)
                 laid.layout.drawCursor(&painter, origin,

@@ -218,7 +218,9 @@ private:
     qsizetype first_break() const;
     int lines_on_a_page() const;
     int last_top(int top);
-    int line_top(int line) const;
+    int line_top(int line);
+    int height_of(int line);
+    int first_showing(int line, int room);
     void ensure_visible();
     void scroll_to(int top);
     qreal cursor_x();
@@ -259,6 +261,11 @@ private:
     mutable std::vector<std::uint16_t> byte_of_;
     mutable std::vector<std::int32_t> widths_;
     mutable std::vector<std::int32_t> overhangs_;
+    mutable std::vector<bool> falls_back_;  // for each byte whether another font draws it
+    // The heights of visual lines by their start, as of the text's `revision_`.
+    std::uint64_t revision_ = 0;
+    std::uint64_t heights_revision_ = 0;
+    QHash<qsizetype, int> heights_;
     // For each pair of bytes whether a line may break between them, learnt from the platform the
     // first time a line could end there.
     enum class Break : std::uint8_t {

@@ -4,7 +4,6 @@
 // that parts them is cut down to the shortest that still does, and printed as a literal.
 #include <QImage>
 #include <QPlainTextEdit>
-#include <QRawFont>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -16,24 +15,10 @@
 
 namespace {
 
-// Whether the font draws a character itself, or the platform draws it from another font.
-class Coverage {
-public:
-    explicit Coverage(const QFont& font) : raw_(QRawFont::fromFont(font)) {}
-    bool falls_back(QChar c) const { return !raw_.supportsCharacter(c); }
-    bool falls_back(const QString& text) const {
-        return std::any_of(text.begin(), text.end(), [this](QChar c) { return falls_back(c); });
-    }
-
-private:
-    QRawFont raw_;
-};
-
 class TextGenerator {
 public:
-    // Without fallbacks: only characters the font has, so no line is drawn taller.
-    TextGenerator(unsigned seed, const QFont& font, qreal width, bool fallbacks)
-        : random_(seed), metrics_(font), width_(width), coverage_(font), fallbacks_(fallbacks) {}
+    TextGenerator(unsigned seed, const QFont& font, qreal width)
+        : random_(seed), metrics_(font), width_(width) {}
 
     QString text() {
         const int kind = below(10);
@@ -121,12 +106,9 @@ private:
         return bytes_to_display(picked);
     }
     QString any_bytes() {
-        QString picked;
-        for (int n = 1 + below(8); n > 0; --n) {
-            const QString shown = bytes_to_display(std::string(1, static_cast<char>(below(256))));
-            if (fallbacks_ || !coverage_.falls_back(shown)) picked += shown;
-        }
-        return picked;
+        std::string picked;
+        for (int n = 1 + below(8); n > 0; --n) picked += static_cast<char>(below(256));
+        return bytes_to_display(picked);
     }
     QString piece() {
         switch (below(16)) {
@@ -141,7 +123,7 @@ private:
             case 4:
                 return chance(30) ? long_word() : word();
             case 5:
-                return fallbacks_ ? stand_ins() : word();
+                return stand_ins();
             case 6:
                 return any_bytes();
             case 7:
@@ -183,8 +165,6 @@ private:
     std::mt19937 random_;
     QFontMetricsF metrics_;
     qreal width_;
-    Coverage coverage_;
-    bool fallbacks_;
 };
 
 QImage pixels(QWidget* field) {
@@ -213,14 +193,11 @@ public:
         return edit->viewport()->width() - 2 * edit->document()->documentMargin();
     }
     QFont font() const { return reference_.widget->font(); }
-    // The plain field's visual lines of the text last compared.
-    const QStringList& reference_lines() const { return reference_lines_; }
 
     // The differences a text shows in one aspect; none if it shows none.
     QStringList differences(const QString& text, Aspect aspect) {
         const Shown reference = show(reference_, text);
         const Shown pane = show(pane_, text);
-        reference_lines_ = reference.lines;
         QStringList problems;
         if (aspect == Aspect::lines) {
             differ(problems, "text", pane.lines.join(QString()), reference.lines.join(QString()));
@@ -264,20 +241,7 @@ private:
 
     Field reference_;
     Field pane_;
-    QStringList reference_lines_;
 };
-
-// A fault known and not mended yet: the plain field draws a line that holds a character from a
-// fallback font a pixel taller (the fallback's line gap counts), so the lines below it part.
-constexpr const char* taller_lines =
-    "a line that holds a stand-in drawn from a fallback font is a pixel taller in the plain field";
-bool shows_taller_line(const Bench& bench) {
-    const Coverage coverage(bench.font());
-    const QStringList& lines = bench.reference_lines();
-    constexpr qsizetype on_screen = 10;  // more than the taller pane shows
-    return std::any_of(lines.begin(), lines.begin() + std::min(on_screen, lines.size()),
-                       [&](const QString& line) { return coverage.falls_back(line); });
-}
 
 // The text cut down while it still parts the fields in the aspect: lines first, then runs of
 // characters, halving the runs.
@@ -341,21 +305,13 @@ private slots:
             QString text;
         };
         std::array<Found, 2> found;
-        int excused = 0;
         for (int seed = first; seed < first + count; ++seed) {
-            // Half the texts hold only what the font draws itself, so the known fault hides
-            // nothing in them.
-            const QString text = TextGenerator(static_cast<unsigned>(seed), bench.font(),
-                                               bench.text_width(), seed % 2 == 0)
-                                     .text();
+            const QString text =
+                TextGenerator(static_cast<unsigned>(seed), bench.font(), bench.text_width()).text();
             for (const Aspect aspect : {Aspect::lines, Aspect::pixels}) {
                 Found& f = found[static_cast<std::size_t>(aspect)];
-                if (bench.differences(text, aspect).isEmpty()) continue;
-                if (aspect == Aspect::pixels && shows_taller_line(bench)) {
-                    ++excused;
-                } else if (f.texts++ == 0) {
+                if (!bench.differences(text, aspect).isEmpty() && f.texts++ == 0)
                     f = {seed, 1, text};
-                }
             }
         }
         QStringList problems;
@@ -373,12 +329,6 @@ private slots:
                             .arg(f.seed)
                             .arg(quoted(small))
                             .arg(bench.differences(small, aspect).join(QStringLiteral("\n   ")));
-        }
-        if (excused > 0) {
-            QEXPECT_FAIL("", taller_lines, Continue);
-            QVERIFY2(excused == 0, qPrintable(QStringLiteral("pixels part in %1 texts: %2")
-                                                  .arg(excused)
-                                                  .arg(QLatin1String(taller_lines))));
         }
         // In full, as QtTest cuts a long message short.
         for (const QString& problem : problems) std::printf("%s\n", qPrintable(problem));
