@@ -1111,8 +1111,8 @@ std::int32_t LongTextEdit::width_of_run(qsizetype start, qsizetype at) const {
     if (at + 1 - from <= in_a_key) {
         for (qsizetype i = from; i <= at; ++i)
             key |= std::uint64_t{byte_of_[text_.at(i)]} << (8 * (i - from));
-        const auto known = ligature_widths_.constFind(key);
-        if (known != ligature_widths_.constEnd()) return *known;
+        const auto known = ligature_widths_.find(key);
+        if (known != ligature_widths_.end()) return known->second;
     }
     const QString run = text(from, at + 1);
     const QFontMetricsF metrics(font());
@@ -1346,10 +1346,10 @@ bool LongTextEdit::joined(qsizetype at) const {
     auto known = ligature_runs_.find(run);
     if (known == ligature_runs_.end()) {
         if (ligature_runs_.size() >= 1024) ligature_runs_.clear();
-        known = ligature_runs_.insert(run, clusters(run));
+        known = ligature_runs_.emplace(run, clusters(run)).first;
     }
     qsizetype edge = from;
-    for (const qsizetype cluster : *known) {
+    for (const qsizetype cluster : known->second) {
         if (edge == at) return false;
         edge += cluster;
     }
@@ -1359,8 +1359,8 @@ bool LongTextEdit::joined(qsizetype at) const {
 // How far a ligature's glyph reaches past its advance, where it ends a line.
 std::int32_t LongTextEdit::ligature_overhang(unsigned before, unsigned byte) const {
     const auto key = static_cast<std::uint16_t>(before << 8 | byte);
-    const auto known = ligature_overhangs_.constFind(key);
-    if (known != ligature_overhangs_.constEnd()) return *known;
+    const auto known = ligature_overhangs_.find(key);
+    if (known != ligature_overhangs_.end()) return known->second;
     const QString pair =
         QString(shown_[static_cast<qsizetype>(before)]) + shown_[static_cast<qsizetype>(byte)];
     QTextLayout layout(pair, font());
@@ -1595,15 +1595,25 @@ int LongTextEdit::line_top(int line) {
 // gives every line of such a paragraph that font's line gap; the paragraph is looked through as
 // far as `reach` either way of the line, and the answer kept until the text changes.
 int LongTextEdit::height_of(int line) {
+    // Asked for after an edit has landed too: memory running out here costs the line its
+    // fallback's height, never the edit.
+    try {
+        return find_height(line);
+    } catch (const std::bad_alloc&) {
+        return line_height_;
+    }
+}
+
+int LongTextEdit::find_height(int line) {
     if (widths_.empty()) measure();
     if (line < 0 || line >= lines_until(line + 1)) return line_height_;
     const qsizetype start = lineStart(line);
     if (heights_revision_ != revision_) {
-        heights_.clear();
+        heights_.fill({-1, 0});
         heights_revision_ = revision_;
     }
-    const auto known = heights_.constFind(start);
-    if (known != heights_.constEnd()) return *known;
+    for (const auto& [at, height] : heights_)
+        if (at == start) return height;
     // Far enough for a paragraph as people write them, near enough that a keystroke in a long
     // one costs no more than a layout.
     constexpr qsizetype reach = 4096;
@@ -1622,8 +1632,7 @@ int LongTextEdit::height_of(int line) {
         const LineLayout laid(text(found, found + 1), font());
         height = std::max(line_height_, static_cast<int>(std::ceil(laid.line.height())));
     }
-    if (heights_.size() >= 4096) heights_.clear();
-    heights_.insert(start, height);
+    heights_[next_height_++ % heights_.size()] = {start, height};
     return height;
 }
 

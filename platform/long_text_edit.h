@@ -7,12 +7,14 @@
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -220,6 +222,7 @@ private:
     int last_top(int top);
     int line_top(int line);
     int height_of(int line);
+    int find_height(int line);
     int first_showing(int line, int room);
     void ensure_visible();
     void scroll_to(int top);
@@ -264,8 +267,10 @@ private:
     mutable std::vector<bool> falls_back_;  // for each byte whether another font draws it
     // The heights of visual lines by their start, as of the text's `revision_`.
     std::uint64_t revision_ = 0;
-    std::uint64_t heights_revision_ = 0;
-    QHash<qsizetype, int> heights_;
+    std::uint64_t heights_revision_ = ~std::uint64_t{0};  // none kept yet
+    // A few lines' worth, so that asking costs no memory once an edit has landed.
+    std::array<std::pair<qsizetype, int>, 64> heights_{};
+    std::size_t next_height_ = 0;
     // For each pair of bytes whether a line may break between them, learnt from the platform the
     // first time a line could end there.
     enum class Break : std::uint8_t {
@@ -285,10 +290,11 @@ private:
     static constexpr std::uint8_t join_first = 2;
     mutable std::vector<std::uint8_t> joins_;
     mutable std::vector<std::int32_t> ligature_steps_;
-    mutable QHash<std::uint64_t, std::int32_t> ligature_widths_;
-    mutable QHash<std::uint16_t, std::int32_t> ligature_overhangs_;
+    // The standard containers, as Qt's hash cannot run out of memory and go on.
+    mutable std::unordered_map<std::uint64_t, std::int32_t> ligature_widths_;
+    mutable std::unordered_map<std::uint16_t, std::int32_t> ligature_overhangs_;
     mutable std::int32_t widest_ligature_overhang_ = 0;  // of every pair learnt to join
-    mutable QHash<QString, std::vector<qsizetype>> ligature_runs_;
+    mutable std::unordered_map<QString, std::vector<qsizetype>> ligature_runs_;
     mutable std::vector<bool> in_numbers_;  // for each byte whether a number may hold it
     // For a pair inside a number: the number with what stands on either side, and the place.
     mutable QHash<std::pair<QString, qsizetype>, bool> numbers_seen_;
