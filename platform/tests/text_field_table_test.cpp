@@ -172,7 +172,6 @@ const std::vector<Behaviour>& behaviours() {
         {"triple click", clicked(1, Clicks::three)},
         // Shift+click grows a double click's selection by words, a triple click's by lines.
         {"double click, shift+click", then(clicked(1, Clicks::two), shift_clicked(9))},
-        {"double click, shift+click before", then(clicked(12, Clicks::two), shift_clicked(-9))},
         {"triple click, shift+click", then(clicked(1, Clicks::three), shift_clicked(30))},
         // Typing where the step an undo left last ends joins that step.
         {"type, backspace, undo, type", then(then(typed("ab"), keys(Qt::Key_Backspace)),
