@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/application.h"
@@ -386,6 +387,8 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
     ++revision_;
+    // The platform's widget hears of its caret on every edit, moved or not.
+    paging_y_kept_ = false;
     rewrap(from, to, from + added);
     for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
 
@@ -518,9 +521,11 @@ void LongTextEdit::cut() {
     Guarded([&] {
         if (anchor_ == position_) return;
         copy();
+        const bool keeps_paging = removal_keeps_paging(position_ < anchor_);
         put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QString(),
                   Step::other);
         merging_ = false;
+        paging_y_kept_ = keeps_paging;
     });
 }
 
@@ -543,7 +548,10 @@ void LongTextEdit::selectAll() {
         position_ = length();
         wanted_x_ = -1;
         viewport()->update();
-        if (position_ != old_position) emit cursorPositionChanged();
+        if (position_ != old_position) {
+            paging_y_kept_ = false;
+            emit cursorPositionChanged();
+        }
         if (!QAccessible::isActive()) return;
         QAccessibleTextSelectionEvent selection(this, 0, static_cast<int>(position_));
         QAccessible::updateAccessibility(&selection);
@@ -730,13 +738,28 @@ void LongTextEdit::delete_key(bool forward, bool words) {
             from = words ? previous_word(position_) : std::max(position_ - 1, qsizetype{0});
         }
     }
-    if (from == to) return;
+    if (from == to) {
+        // As the platform's widget, a character key that deletes nothing still starts the caret's
+        // column afresh.
+        if (!words) wanted_x_ = -1;
+        return;
+    }
     // Deleting a line break is a step of its own, as in the platform's widgets.
     const Step::Kind kind = selection || words || has_break(from, to) ? Step::other
                             : forward                                 ? Step::forward_delete
                                                                       : Step::backspace;
+    const bool keeps_paging =
+        removal_keeps_paging(selection ? position_ < anchor_ : forward != words);
     put_shown(from, to, QString(), kind);
     if (kind == Step::other) merging_ = false;
+    paging_y_kept_ = keeps_paging;
+}
+
+// The platform's caret hears nothing of a removal that starts where it stands and runs on
+// after it (Delete, Ctrl+Backspace once the caret is at the word's start, a selection made
+// backwards), so a run of pages goes on across it.
+bool LongTextEdit::removal_keeps_paging(bool caret_before_the_rest) const {
+    return paging_y_kept_ && caret_before_the_rest;
 }
 
 // From the anchor to the end of the caret's line; never the line break. With nothing between,
@@ -846,61 +869,91 @@ bool LongTextEdit::move(QKeyEvent* event) {
     return true;
 }
 
-// A page on: the view moves by the lines it showed whole, and the caret by as many, so that it
-// stays where it was on the screen; on the first or last page it goes to the first or last line.
+// A page on, as the platform's plain text widget pages. Down, the view's top goes to the first
+// line the page did not show whole, up, to the line a page above it; the caret then moves line
+// by line, its column kept, until it is as far down the screen as it was when paging began (kept
+// over a run of pages, as long as nothing else moves the caret). With the rest of the text on
+// screen the caret goes to the last line, and from the very top to the first.
 void LongTextEdit::page(bool down, bool select) {
     ensure_visible();
-    // Paging reckons lines from the top without the fraction a scrolled view is drawn lower by.
-    const auto line_top = [this](int l) {
-        return (l - top_) * line_height_ + (top_ == 0 ? margin : 0);
-    };
-    const qreal x = cursor_x();
-    int line = lineAt(position_);
-    int screen_y = line_top(line);
+    // In the widget's own reckoning, in fractions of a pixel from the top line's top.
+    const qreal fraction = line_height_ - spacing_;
+    const auto exists = [this](int l) { return l < lines_until(l); };
+    const qreal view = view_after(top_);
     const int height = viewport()->height();
+    int line = lineAt(position_);
+    if (!paging_y_kept_) paging_y_ = line_y(line) - view;
+    qreal screen_y = paging_y_;
+    int top = top_;
+    qreal target = 0;
     if (down) {
-        int first_cut = top_;
-        while (first_cut + 1 < lines_until(first_cut + 1) &&
-               line_top(first_cut) + line_height_ <= height)
-            ++first_cut;
-        if (line_top(first_cut) + line_height_ <= height) {
-            screen_y = height;  // all the rest shows: to the last line
-        } else {
-            top_ = first_cut;
+        const qreal bottom = view + height;
+        int cut = top_;
+        bool rest_shows = false;
+        for (;; ++cut) {
+            const qreal line_bottom = line_y(cut) + height_of(cut);
+            if (!exists(cut + 1)) {
+                rest_shows = line_bottom + margin <= bottom;
+                break;
+            }
+            if (line_bottom - fraction > bottom ||
+                (starts_paragraph(cut + 1) && line_bottom > bottom))
+                break;
         }
-        do {
-            ++line;
-        } while (line + 1 < lines_until(line + 1) && line_top(line) < screen_y);
-        line = std::min(line, lines_until(line) - 1);
+        if (rest_shows)
+            screen_y = bottom;  // to the last line; the widget counts the view's top in twice
+        else
+            top = std::min(cut, last_top(cut));
+        target = screen_y + view_after(top);
     } else {
-        // The view's top in the text's own coordinates, a page up.
-        const int view_top = top_ == 0 ? 0 : margin + top_ * line_height_;
-        const int wanted = view_top - height;
-        if (wanted <= 0) {
-            top_ = 0;
-            screen_y = 0;
-        } else {
-            top_ = (wanted - margin + line_height_ - 1) / line_height_;
-        }
-        do {
-            --line;
-        } while (line > 0 && line_top(line) > screen_y);
-        line = std::max(line, 0);
+        const qreal wanted = view - height;
+        int first = top_;
+        while (first > 0 && line_y(first - 1) >= wanted) --first;
+        // A page up that ends inside the paragraph above the top one starts at its last line.
+        bool top_paragraph = first > 0 && starts_paragraph(first);
+        for (int l = first + 1; top_paragraph && l <= top_; ++l)
+            top_paragraph = !starts_paragraph(l);
+        if (top_paragraph) --first;
+        if (top_ == 0) screen_y = 0;
+        top = std::min(first, last_top(first));
+        target = screen_y + view_after(top);
     }
+    // Line by line, as long as each step moves the caret.
+    const qreal x = cursor_x();
+    qsizetype at = position_;
+    do {
+        const int next = line + (down ? 1 : -1);
+        if (next < 0 || !exists(next)) break;
+        const qsizetype to = position_in_line(next, x);
+        if (to == at) break;
+        at = to;
+        line = lineAt(at);
+    } while (down ? line_y(line) < target : line_y(line) > target);
+    set_top(top);
     viewport()->update();
-    move_to(position_in_line(line, x), select, true);
+    // Where the caret cannot move, the widget leaves it as it was, selection and all; either
+    // way it then shows the caret's line whole.
+    if (at != position_)
+        move_to(at, select, true);
+    else
+        ensure_visible();
     wanted_x_ = x;
+    paging_y_kept_ = true;
 }
 
-void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, Told told) {
+void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, Told told,
+                           Scroll scroll) {
     const qsizetype old_position = position_;
     const bool had_selection = anchor_ != position_;
     position_ = std::clamp(position, qsizetype{0}, length());
     if (!keep_anchor) anchor_ = position_;
     if (!keep_x) wanted_x_ = -1;
-    ensure_visible();
+    if (scroll == Scroll::to_caret) ensure_visible();
     viewport()->update();
-    if (position_ != old_position) emit cursorPositionChanged();
+    if (position_ != old_position) {
+        paging_y_kept_ = false;
+        emit cursorPositionChanged();
+    }
     if (!QAccessible::isActive()) return;
     // As the platform's text widget tells it: the caret when it moved, then, for a move that
     // selects, the selection from its anchor to the caret, even where nothing moved, and for
@@ -989,14 +1042,14 @@ void LongTextEdit::set_width_and_font(bool font_changed) {
     if (font_changed) widths_.clear();
     // A line of the platform's plain text layout takes the font's leading too, where it has one.
     const QFontMetricsF metrics(font());
-    const qreal spacing = metrics.height() + std::max(qreal(0), metrics.leading());
-    line_height_ = std::max(1, static_cast<int>(std::ceil(spacing)));
-    spacing_rounded_up_ = line_height_ > metrics.height();
+    spacing_ = metrics.height() + std::max(qreal(0), metrics.leading());
+    line_height_ = std::max(1, static_cast<int>(std::ceil(spacing_)));
     width_ = viewport()->width() - 2 * margin;
     const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
     lines_.assign(1, 0);
     wrapped_ = false;
     top_ = lineAt(top);
+    fracture_ = 0;
     viewport()->update();
 }
 
@@ -1542,16 +1595,16 @@ qsizetype LongTextEdit::shown_end(int line) {
 
 // ---- Showing ----
 
-// Where the first line on screen begins: below the margin at the text's top. Scrolled into a
-// paragraph, the platform's plain text widget puts the line a fraction lower, by what its
-// lines' spacing rounds up of their height, which a whole pixel is the nearest to here.
+// Where the first line on screen begins: below the margin at the text's top, or as far below
+// the view's top as the widget's reckoning puts it, a whole pixel.
 int LongTextEdit::top_offset() const {
     if (top_ == 0) return margin;
     // While an edit finds its lines again, the old start may lie past the text.
     if (static_cast<std::size_t>(top_) >= lines_.size()) return 0;
     const qsizetype start = lines_[static_cast<std::size_t>(top_)];
     if (start <= 0 || start > length()) return 0;
-    return spacing_rounded_up_ && text_.at(start - 1) != u'\n' ? 1 : 0;
+    const qreal short_by = text_.at(start - 1) == u'\n' ? 0 : line_height_ - spacing_;
+    return static_cast<int>(std::lround(short_by - fracture_));
 }
 
 namespace {
@@ -1580,14 +1633,49 @@ struct LineLayout {
 
 }  // namespace
 
-// Lines far off the screen are reckoned as if none were taller: nothing shows there.
 int LongTextEdit::line_top(int line) {
+    return line_y(line) + top_offset();
+}
+
+// A line's top from the top line's. Lines far off the screen are reckoned as if none were
+// taller: nothing shows there.
+int LongTextEdit::line_y(int line) {
     const int far = 4 * lines_on_a_page();
-    if (line - top_ > far || top_ - line > far) return (line - top_) * line_height_ + top_offset();
-    int top = top_offset();
-    for (int k = top_; k < line; ++k) top += height_of(k);
-    for (int k = line; k < top_; ++k) top -= height_of(k);
-    return top;
+    if (line - top_ > far || top_ - line > far) return (line - top_) * line_height_;
+    int y = 0;
+    for (int k = top_; k < line; ++k) y += height_of(k);
+    for (int k = line; k < top_; ++k) y -= height_of(k);
+    return y;
+}
+
+bool LongTextEdit::starts_paragraph(int line) {
+    const qsizetype start = lineStart(line);
+    return start == 0 || text_.at(start - 1) == u'\n';
+}
+
+// Where the view's top is, from the top line's top, with `top` as the top line, as the
+// platform's plain text widget reckons it: the margin above the text's first line, or inside a
+// paragraph the bottom of the line above, whose height as laid out falls a fraction short of
+// its spacing.
+qreal LongTextEdit::view_top(int top) {
+    if (top == 0) return line_y(0) - margin;
+    return starts_paragraph(top) ? line_y(top) : line_y(top) - (line_height_ - spacing_);
+}
+
+// The widget scrolls by whole pixels and keeps the fraction it fell short by: the view's top
+// moves by the whole part of the way to its new place, so that once scrolled into a paragraph
+// the top line shows a pixel lower when the view came down to it and level when it came up.
+qreal LongTextEdit::view_after(int top) {
+    const qreal now = view_top(top_) + fracture_;
+    if (top == top_) return now;
+    const auto pixels = static_cast<int>(now - view_top(top));
+    return pixels != 0 ? now - pixels : view_top(top);
+}
+
+void LongTextEdit::set_top(int top) {
+    if (top == top_) return;
+    fracture_ = view_after(top) - view_top(top);
+    top_ = top;
 }
 
 // How tall a visual line is: the font's line height, or more where its paragraph holds a
@@ -1674,7 +1762,7 @@ int LongTextEdit::last_top(int top) {
 }
 
 void LongTextEdit::scroll_to(int top) {
-    top_ = std::clamp(top, 0, last_top(top));
+    set_top(std::clamp(top, 0, last_top(top)));
     viewport()->update();
 }
 
@@ -1684,19 +1772,19 @@ void LongTextEdit::scroll_to(int top) {
 void LongTextEdit::ensure_visible() {
     const int line = lineAt(position_);
     const int height = viewport()->height();
+    int top = top_;
     if (line < top_) {
-        top_ = line;
+        top = line;
     } else if (line - top_ > lines_on_a_page() || line_top(line) + height_of(line) > height) {
-        int top = first_showing(line, height);
+        top = first_showing(line, height);
         const qsizetype paragraph_end = first_break();
         if (lineStart(top) <= paragraph_end) {
             top = first_showing(line, height - margin);
             if (lineStart(top) > paragraph_end) top = lineAt(paragraph_end + 1);
         }
-        top_ = top;
     }
     // A text grown shorter scrolls back, as far as its last page.
-    top_ = std::min(top_, last_top(top_));
+    set_top(std::min(top, last_top(top)));
 }
 
 qreal LongTextEdit::cursor_x() {
@@ -1710,15 +1798,20 @@ qreal LongTextEdit::cursor_x() {
 qsizetype LongTextEdit::position_in_line(int line, qreal x) {
     const qsizetype start = lineStart(line);
     const qsizetype end = shown_end(line);
-    LineLayout laid(text(start, end), font());
-    qsizetype at = start + laid.line.xToCursor(x);
-    // Past the end of a line that wrapped: before its last character, as the platform's layout
-    // hits it, since the end of such a line is the start of the next. On the last character's
-    // right half it is that start.
-    if (at == end && end == line_end(line) && end < length() && end > start &&
-        x >= laid.line.cursorToX(static_cast<int>(end - start)))
-        --at;
-    return std::clamp(at, start, end);
+    const bool wrapped = end == line_end(line) && end < length() && end > start;
+    if (!wrapped) {
+        const LineLayout laid(text(start, end), font());
+        return std::clamp(start + laid.line.xToCursor(x), start, end);
+    }
+    // A line that wrapped is hit as the platform's layout hits it inside its paragraph: its
+    // trailing spaces are no text to hit, its last character is as wide as beside the one
+    // after it, and right of its text the hit lands before its last character, since the end
+    // of such a line is the start of the next.
+    qsizetype text_end = end;
+    while (text_end > start && is_space(text_.at(text_end - 1))) --text_end;
+    const LineLayout laid(text(start, text_end + 1), font());
+    if (x >= laid.line.cursorToX(static_cast<int>(text_end - start))) return end - 1;
+    return std::clamp(start + laid.line.xToCursor(x), start, text_end);
 }
 
 qsizetype LongTextEdit::positionAt(QPoint point) {
@@ -1896,7 +1989,10 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         unit_ = Unit::character;
         selecting_ = true;
         if (!shift) {
+            // A click elsewhere than in the selection forgets the word and the line clicked
+            // before; one in it that drags nothing keeps them.
             clicked_word_ = none;
+            clicked_line_ = none;
             move_to(at, false);
         } else if (clicked_line_ != none) {
             extend_by_line(at);
@@ -1953,12 +2049,20 @@ void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
 void LongTextEdit::follow_edit(std::pair<qsizetype, qsizetype>& stretch, qsizetype from,
                                qsizetype to, qsizetype added) {
     if (stretch == none) return;
-    const auto follow = [&](qsizetype at) {
-        if (at >= to) return at + added - (to - from);
-        return std::min(at, from);
+    // As the platform's text cursors follow an edit: the removal first, which draws what it
+    // took to its start, then the insertion there, which carries along the stretch's start
+    // where it stands at or after it and its end only where the stretch lies wholly after it.
+    auto [start, end] = stretch;
+    const auto removed = [&](qsizetype at) {
+        return at <= from ? at : std::max(from, at - (to - from));
     };
-    stretch = {follow(stretch.first), follow(stretch.second)};
-    if (stretch.first >= stretch.second) stretch = none;
+    start = removed(start);
+    end = removed(end);
+    if (added > 0) {
+        if (end > from || (end == from && start >= end)) end += added;
+        if (start >= from) start += added;
+    }
+    stretch = start < end ? std::pair{start, end} : none;
 }
 
 void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -2027,8 +2131,10 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
 void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     Guarded([&] {
         if (may_drag_) {
-            // A click inside the selection without a drag puts the caret there.
-            move_to(positionAt(event->position().toPoint()), false, false, Told::selection_first);
+            // A click inside the selection without a drag puts the caret there, and the
+            // platform's widget leaves the view as it is, the caret's line cut or not.
+            move_to(positionAt(event->position().toPoint()), false, false, Told::selection_first,
+                    Scroll::none);
             may_drag_ = false;
         } else if (selecting_ && QAccessible::isActive()) {
             // The selection the press and the moves made, told once more where they end.
@@ -2055,6 +2161,17 @@ void LongTextEdit::wheelEvent(QWheelEvent* event) {
 
 // ---- Menu ----
 
+// The platform's widget leaves the view where it was after cutting or deleting from its menu,
+// the caret off the screen or not.
+void LongTextEdit::keeping_view(const std::function<void()>& edit) {
+    const int top = top_;
+    const qreal fracture = fracture_;
+    edit();
+    top_ = std::min(top, last_top(top));
+    fracture_ = fracture;
+    viewport()->update();
+}
+
 QMenu* LongTextEdit::createStandardContextMenu() {
     auto* menu = new QMenu(this);
     const bool selection = anchor_ != position_;
@@ -2066,7 +2183,8 @@ QMenu* LongTextEdit::createStandardContextMenu() {
     action->setEnabled(isRedoAvailable());
     action->setObjectName("edit-redo");
     menu->addSeparator();
-    action = menu->addAction(menu_text("Cu&t", QKeySequence::Cut), this, &LongTextEdit::cut);
+    action = menu->addAction(menu_text("Cu&t", QKeySequence::Cut), this,
+                             [this] { keeping_view([this] { cut(); }); });
     action->setEnabled(selection);
     action->setObjectName("edit-cut");
     action = menu->addAction(menu_text("&Copy", QKeySequence::Copy), this, &LongTextEdit::copy);
@@ -2077,7 +2195,7 @@ QMenu* LongTextEdit::createStandardContextMenu() {
     action->setEnabled(mime && mime->hasText());
     action->setObjectName("edit-paste");
     action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
-                             [this] { delete_key(true, false); });
+                             [this] { keeping_view([this] { delete_key(true, false); }); });
     action->setEnabled(selection);
     action->setObjectName("edit-delete");
     menu->addSeparator();

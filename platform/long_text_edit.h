@@ -180,11 +180,15 @@ private:
     bool move(QKeyEvent* event);
     void offer_selection() const;
     void delete_key(bool forward, bool words);
+    bool removal_keeps_paging(bool caret_before_the_rest) const;
     void delete_to_line_end();
     // How a move is told to assistive technology: the caret first, or a dropped selection.
     enum class Told { key, selection_first };
-    void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key);
+    enum class Scroll { to_caret, none };
+    void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key,
+                 Scroll scroll = Scroll::to_caret);
     void page(bool down, bool select);
+    void keeping_view(const std::function<void()>& edit);
     void extend_by_line(qsizetype at);
     void extend_by_word(qsizetype at, qreal x);
     static void follow_edit(std::pair<qsizetype, qsizetype>& stretch, qsizetype from, qsizetype to,
@@ -221,6 +225,11 @@ private:
     int lines_on_a_page() const;
     int last_top(int top);
     int line_top(int line);
+    int line_y(int line);
+    bool starts_paragraph(int line);
+    qreal view_top(int top);
+    qreal view_after(int top);
+    void set_top(int top);
     int height_of(int line);
     int find_height(int line);
     int first_showing(int line, int room);
@@ -301,9 +310,13 @@ private:
     mutable std::int32_t widest_overhang_ = 0;
     mutable bool widths_grow_ = true;  // no pair of characters makes a line narrower
     int line_height_ = 1;
-    bool spacing_rounded_up_ = false;  // the font's line height is a fraction below it
+    qreal spacing_ = 1;   // a line's height as the layout has it, whole pixels or a fraction less
+    qreal fracture_ = 0;  // what the view's top fell short of its place by, scrolled by pixels
     int top_ = 0;
     qreal wanted_x_ = -1;
+    // Where on the screen the caret was when a run of pages began.
+    qreal paging_y_ = 0;
+    bool paging_y_kept_ = false;
 
     // Mouse: selecting by characters, words or lines, and dragging the selection.
     enum class Unit { character, word, line } unit_ = Unit::character;

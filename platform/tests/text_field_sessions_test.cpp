@@ -450,12 +450,6 @@ struct KnownFault {
 bool holds(const Session& s, bool (*step)(const Step&)) {
     return std::any_of(s.steps.begin(), s.steps.end(), step);
 }
-bool paging(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) {
-        return step.kind == Step::press &&
-               (step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown);
-    });
-}
 bool dragging(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) { return step.kind == Step::drag; });
 }
@@ -470,14 +464,20 @@ bool selecting_all(const Session& s, const Parting&) {
     });
 }
 
+// Return right after a step that selects, and the plain field's view further down than the
+// pane's.
+bool broken_over_a_selection(const Session& s, const Parting& p) {
+    if (p.step == 0 || p.step >= s.steps.size()) return false;
+    const Step& broke = s.steps[p.step];
+    const Step& selected = s.steps[p.step - 1];
+    const bool selects = selected.kind == Step::shift_click || selected.kind == Step::drag ||
+                         (selected.kind == Step::press && (selected.modifiers & Qt::ShiftModifier));
+    return broke.kind == Step::press && broke.key == Qt::Key_Return && selects &&
+           p.reference.first_line > p.pane.first_line;
+}
+
 bool wheeling(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) { return step.kind == Step::wheel; });
-}
-// A click in the session, and the caret one character away from the plain field's.
-bool click_one_off(const Session& s, const Parting& p) {
-    return std::abs(p.pane.position - p.reference.position) == 1 && holds(s, [](const Step& step) {
-               return step.kind == Step::click || step.kind == Step::shift_click;
-           });
 }
 
 bool jumping_to_the_end(const Session& s, const Parting&) {
@@ -515,18 +515,7 @@ bool one_pixel_off(const Session&, const Parting& p) {
            std::abs(p.pane.caret_top - p.reference.caret_top) == 1;
 }
 
-// Up or Down in the session, and the caret one character away from the plain field's.
-bool up_or_down_one_off(const Session& s, const Parting& p) {
-    return std::abs(p.pane.position - p.reference.position) == 1 && holds(s, [](const Step& step) {
-               return step.kind == Step::press &&
-                      (step.key == Qt::Key_Up || step.key == Qt::Key_Down);
-           });
-}
-
 const KnownFault known_faults[] = {
-    {nullptr, Aspect::editing, up_or_down_one_off,
-     "Up or Down onto a line that ends in spaces may stop one character away: the plain field "
-     "keeps its goal column otherwise where it falls on a character's edge"},
     {nullptr, Aspect::scrolling, one_pixel_off,
      "once scrolled, the plain field may draw its lines a pixel lower (it scrolls by the "
      "line's height as drawn, a fraction short of the spacing), so a click near a line's edge "
@@ -546,22 +535,20 @@ const KnownFault known_faults[] = {
     {&lower, Aspect::scrolling, jumping_to_the_end,
      "Ctrl+End may scroll one line further than the plain field, whose last line ends at the "
      "pane's bottom edge"},
+    {nullptr, Aspect::scrolling, broken_over_a_selection,
+     "a line break that replaces a selection reaching below the view leaves the plain field's "
+     "view further down, its caret's line partly above it or not, where the pane shows the "
+     "fewest lines scrolled that show the caret's line whole"},
     {nullptr, Aspect::scrolling, wheeling,
      "the wheel scrolls a text little longer than the pane where the plain field's stays"},
     {nullptr, Aspect::editing, wheeling, "a click after the wheel meets another line"},
-    {nullptr, Aspect::editing, click_one_off,
-     "a click past the end of a wrapped line may put the caret one character from the plain "
-     "field's: before the line's last character or after it, where the line ends in spaces"},
-    {nullptr, Aspect::scrolling, click_one_off, "and then shows it on the next line"},
     {nullptr, Aspect::scrolling, selecting_all,
      "a caret move after Select All scrolls the view where the plain field's stays"},
     {nullptr, Aspect::editing, selecting_all,
      "a click after Select All and a caret move meets another line, as the view scrolled"},
-    {nullptr, Aspect::editing, paging, "Page Up and Page Down put the caret on another line"},
     {nullptr, Aspect::scrolling, dragging,
      "a drag that starts at a wrapped line's end selects from one character away, and a drop "
      "of the selection leaves the caret and the view elsewhere"},
-    {nullptr, Aspect::scrolling, paging, "Page Up and Page Down scroll to another line"},
     {nullptr, Aspect::telling, anything,
      "the events of word deletion, paging and the mouse come in another order or number"},
 };

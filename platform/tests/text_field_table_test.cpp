@@ -145,6 +145,10 @@ const std::vector<Behaviour>& behaviours() {
         {"ctrl+end", keys(Qt::Key_End, ctrl)},
         {"page up", keys(Qt::Key_PageUp)},
         {"page down", keys(Qt::Key_PageDown)},
+        // A run of pages keeps the caret as far down the screen as it was when the run began;
+        // a page that cannot move the caret leaves the selection as it was.
+        {"page down, page up", then(keys(Qt::Key_PageDown), keys(Qt::Key_PageUp))},
+        {"shift+left, page down", then(keys(shifted({Qt::Key_Left})), keys(Qt::Key_PageDown))},
         {"ctrl+left", keys(Qt::Key_Left, ctrl, 2)},
         {"ctrl+right", keys(Qt::Key_Right, ctrl, 2)},
         {"shift+left", keys(shifted({Qt::Key_Left, Qt::Key_Left}))},
