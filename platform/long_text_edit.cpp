@@ -548,10 +548,8 @@ void LongTextEdit::selectAll() {
         position_ = length();
         wanted_x_ = -1;
         viewport()->update();
-        if (position_ != old_position) {
-            paging_y_kept_ = false;
-            emit cursorPositionChanged();
-        }
+        // A run of pages goes on across it, as in the platform's widget.
+        if (position_ != old_position) emit cursorPositionChanged();
         if (!QAccessible::isActive()) return;
         QAccessibleTextSelectionEvent selection(this, 0, static_cast<int>(position_));
         QAccessible::updateAccessibility(&selection);
@@ -704,11 +702,18 @@ void LongTextEdit::keyPressEvent(QKeyEvent* event) {
 void LongTextEdit::press(QKeyEvent* event) {
     event->accept();
     const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (const EditCommand command = edit_command(event)) return command(*this);
-    if (move(event)) {
-        offer_selection();
+    if (const EditCommand command = edit_command(event)) {
+        command(*this);
+        // As in the platform's widget, an edit key shows the caret afterwards, whether it edited
+        // or not, and offers what is then selected as the primary selection; copying and
+        // selecting all leave the view where it is.
+        if (!event->matches(QKeySequence::Copy) && !event->matches(QKeySequence::SelectAll)) {
+            show_caret();
+            offer_selection();
+        }
         return;
     }
+    if (move(event)) return;
     const int key = event->key();
     // Return with Control, Alt or Meta is no line break, as in the platform's widgets.
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
@@ -717,8 +722,10 @@ void LongTextEdit::press(QKeyEvent* event) {
         merging_ = false;
         return;
     }
-    if (key == Qt::Key_Backspace && modifiers == Qt::NoModifier) return delete_key(false, false);
-    if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) return delete_key(true, false);
+    if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
+        delete_key(key == Qt::Key_Delete, false);
+        return show_caret();
+    }
     if (is_plain_typing(event)) {
         take(std::min(anchor_, position_), std::max(anchor_, position_), event->text(),
              anchor_ == position_ ? Step::typing : Step::other, Source::keys);
@@ -853,8 +860,10 @@ bool LongTextEdit::move(QKeyEvent* event) {
             const qreal x = cursor_x();
             const int target = lineAt(position_) + (found->what == up ? -1 : 1);
             if (target < 0 || target >= lines_until(target)) {
-                // Past the first or last line a selection still reaches the end.
+                // Past the first or last line a selection still reaches the end; either way the
+                // caret shows.
                 if (select) move_to(found->what == up ? 0 : length(), true);
+                show_caret();
                 break;
             }
             move_to(position_in_line(target, x), select, true);
@@ -864,8 +873,11 @@ bool LongTextEdit::move(QKeyEvent* event) {
         case page_up:
         case page_down:
             page(found->what == page_down, select);
+            // A page that only moves offers nothing, not even a selection it could not drop.
+            if (!select) return true;
             break;
     }
+    offer_selection();
     return true;
 }
 
@@ -939,6 +951,11 @@ void LongTextEdit::page(bool down, bool select) {
         ensure_visible();
     wanted_x_ = x;
     paging_y_kept_ = true;
+}
+
+void LongTextEdit::show_caret() {
+    ensure_visible();
+    viewport()->update();
 }
 
 void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, Told told,
@@ -1752,9 +1769,15 @@ int LongTextEdit::lines_on_a_page() const {
 
 // The furthest the view scrolls, counting lines no further than `top` needs: as far as shows
 // the last line whole with the margin below it, as the platform's plain text widget scrolls.
+// The lines that show whole on the last page, with the margins above and below the text and
+// the pixel the platform's widget keeps free.
+int LongTextEdit::lines_of_the_last_page() const {
+    return std::max(1, (viewport()->height() - 2 * margin - 1) / line_height_);
+}
+
 int LongTextEdit::last_top(int top) {
     const int room = viewport()->height() - 2 * margin - 1;
-    const int last_page = std::max(1, room / line_height_);
+    const int last_page = lines_of_the_last_page();
     const int count = lines_until(top + last_page);
     // The text goes on beyond the page below `top`: it bounds nothing here.
     if (count > top + last_page) return count - last_page;
@@ -1762,7 +1785,9 @@ int LongTextEdit::last_top(int top) {
 }
 
 void LongTextEdit::scroll_to(int top) {
-    set_top(std::clamp(top, 0, last_top(top)));
+    // Above the first line, the view stops at it; a wheel turned up there must not scroll past.
+    const int wanted = std::max(top, 0);
+    set_top(std::min(wanted, last_top(wanted)));
     viewport()->update();
 }
 
@@ -2149,7 +2174,10 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void LongTextEdit::wheelEvent(QWheelEvent* event) {
     Guarded([&] {
-        const int lines = -event->angleDelta().y() * QApplication::wheelScrollLines() / 120;
+        // No turn scrolls further than the lines of a page, as the platform's scroll bar has it.
+        const int page = lines_of_the_last_page();
+        const int lines = std::clamp(
+            -event->angleDelta().y() * QApplication::wheelScrollLines() / 120, -page, page);
         if (lines == 0) {
             event->ignore();
             return;

@@ -188,6 +188,7 @@ private:
     void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key,
                  Scroll scroll = Scroll::to_caret);
     void page(bool down, bool select);
+    void show_caret();
     void keeping_view(const std::function<void()>& edit);
     void extend_by_line(qsizetype at);
     void extend_by_word(qsizetype at, qreal x);
@@ -223,6 +224,7 @@ private:
     int visible_lines() const;
     qsizetype first_break() const;
     int lines_on_a_page() const;
+    int lines_of_the_last_page() const;
     int last_top(int top);
     int line_top(int line);
     int line_y(int line);

@@ -453,31 +453,48 @@ bool holds(const Session& s, bool (*step)(const Step&)) {
 bool dragging(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) { return step.kind == Step::drag; });
 }
+// An undo at the parting, the pane's caret on screen, the plain field's view elsewhere.
+bool undone_above_the_view(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size()) return false;
+    const Step& step = s.steps[p.step];
+    const bool undo = (step.kind == Step::press && step.key == Qt::Key_Z &&
+                       step.modifiers == Qt::ControlModifier) ||
+                      (step.kind == Step::menu && step.text == QStringLiteral("Undo"));
+    return undo && p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
+}
+
+// A drag that ends outside a pane, the smaller of the two.
+bool dragging_out(const Session& s, const Parting&) {
+    return holds(s, [](const Step& step) {
+        const QSize within = upper.size.boundedTo(lower.size);
+        return step.kind == Step::drag && !QRect(QPoint(0, 0), within).contains(step.to);
+    });
+}
 bool anything(const Session&, const Parting&) {
     return true;
 }
 
-bool selecting_all(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) {
-        return (step.kind == Step::press && step.key == Qt::Key_A) ||
-               (step.kind == Step::menu && step.text == QStringLiteral("Select All"));
-    });
-}
-
-// Return right after a step that selects, and the plain field's view further down than the
-// pane's.
-bool broken_over_a_selection(const Session& s, const Parting& p) {
-    if (p.step == 0 || p.step >= s.steps.size()) return false;
-    const Step& broke = s.steps[p.step];
-    const Step& selected = s.steps[p.step - 1];
-    const bool selects = selected.kind == Step::shift_click || selected.kind == Step::drag ||
-                         (selected.kind == Step::press && (selected.modifiers & Qt::ShiftModifier));
-    return broke.kind == Step::press && broke.key == Qt::Key_Return && selects &&
-           p.reference.first_line > p.pane.first_line;
-}
-
-bool wheeling(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) { return step.kind == Step::wheel; });
+// An edit that may replace a selection (a line break, typing, a paste) at the parting, after a
+// step that selects, the pane's caret on screen, the plain field's view elsewhere.
+bool replaced_a_selection(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size()) return false;
+    const Step& edit = s.steps[p.step];
+    const bool edits = edit.kind == Step::type || edit.kind == Step::paste ||
+                       (edit.kind == Step::menu && edit.text == QStringLiteral("Paste")) ||
+                       (edit.kind == Step::press &&
+                        (edit.key == Qt::Key_Return || (edit.key == Qt::Key_V && edit.modifiers) ||
+                         (edit.key == Qt::Key_Insert && edit.modifiers == Qt::ShiftModifier)));
+    const bool selected = std::any_of(
+        s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
+        [](const Step& step) {
+            return step.kind == Step::shift_click || step.kind == Step::drag ||
+                   step.kind == Step::double_click || step.kind == Step::triple_click ||
+                   (step.kind == Step::menu && step.text == QStringLiteral("Select All")) ||
+                   (step.kind == Step::press &&
+                    ((step.modifiers & Qt::ShiftModifier) ||
+                     (step.key == Qt::Key_A && step.modifiers == Qt::ControlModifier)));
+        });
+    return edits && selected && p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
 }
 
 bool jumping_to_the_end(const Session& s, const Parting&) {
@@ -535,20 +552,19 @@ const KnownFault known_faults[] = {
     {&lower, Aspect::scrolling, jumping_to_the_end,
      "Ctrl+End may scroll one line further than the plain field, whose last line ends at the "
      "pane's bottom edge"},
-    {nullptr, Aspect::scrolling, broken_over_a_selection,
-     "a line break that replaces a selection reaching below the view leaves the plain field's "
-     "view further down, its caret's line partly above it or not, where the pane shows the "
+    {nullptr, Aspect::scrolling, replaced_a_selection,
+     "an edit that replaces a selection reaching past the view leaves the plain field's view "
+     "elsewhere, at times with its caret's line partly above it, where the pane shows the "
      "fewest lines scrolled that show the caret's line whole"},
-    {nullptr, Aspect::scrolling, wheeling,
-     "the wheel scrolls a text little longer than the pane where the plain field's stays"},
-    {nullptr, Aspect::editing, wheeling, "a click after the wheel meets another line"},
-    {nullptr, Aspect::scrolling, selecting_all,
-     "a caret move after Select All scrolls the view where the plain field's stays"},
-    {nullptr, Aspect::editing, selecting_all,
-     "a click after Select All and a caret move meets another line, as the view scrolled"},
     {nullptr, Aspect::scrolling, dragging,
      "a drag that starts at a wrapped line's end selects from one character away, and a drop "
      "of the selection leaves the caret and the view elsewhere"},
+    {nullptr, Aspect::scrolling, undone_above_the_view,
+     "an undo that brings back a paragraph above the view: the plain field keeps its top line "
+     "by its number in its paragraph, which then stands elsewhere"},
+    {nullptr, Aspect::editing, dragging_out,
+     "a drag out of the pane: the plain field scrolls on a timer and reads where the pointer "
+     "really is, which the test's events do not move"},
     {nullptr, Aspect::telling, anything,
      "the events of word deletion, paging and the mouse come in another order or number"},
 };

@@ -188,6 +188,9 @@ const std::vector<Behaviour>& behaviours() {
          u"\u00ea"},
         {"dead key", dead_key(), true, u"\u00e9"},
         {"menu select all", from_menu(QStringLiteral("Select All"))},
+        // An edit key offers what is selected then as the primary selection, edit or none.
+        {"menu select all, undo",
+         then(from_menu(QStringLiteral("Select All")), keys(Qt::Key_Z, Qt::ControlModifier))},
         {"menu copy", then(select3, from_menu(QStringLiteral("Copy")))},
         {"menu cut", then(select3, from_menu(QStringLiteral("Cut"))), true},
         {"menu paste", then(pasted("m"), from_menu(QStringLiteral("Paste"))), false, u"mm"},
