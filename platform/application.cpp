@@ -211,7 +211,10 @@ public:
 
 }  // namespace
 
-TApplication::TApplication() = default;
+// Every guarded handler's error reaches this object, the controls below knowing nothing of it.
+TApplication::TApplication() {
+    SetErrorReporter([]() noexcept { Application->ReportCurrentError(); });
+}
 TApplication::~TApplication() = default;
 
 void TApplication::Dispose() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/guard.h"
 
 class QApplication;
 class QWidget;
@@ -73,25 +74,3 @@ private:
 
 // The one application object, there before the program's main runs and never destroyed.
 extern TApplication* const Application;
-
-// The guard of a control's own event handlers: does the handler's work so that nothing it throws
-// reaches the toolkit's frames. What escapes is reported like an error of a click handler, and
-// the handler returns `otherwise`.
-template <class Work>
-void Guarded(Work&& work) noexcept {
-    try {
-        work();
-    } catch (...) {
-        Application->ReportCurrentError();
-    }
-}
-
-template <class Result, class Work>
-Result Guarded(Result otherwise, Work&& work) noexcept {
-    try {
-        return work();
-    } catch (...) {
-        Application->ReportCurrentError();
-        return otherwise;
-    }
-}

@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/code_page.h"
 #include "platform/messages.h"
 #include "platform/text_view/accessible.h"

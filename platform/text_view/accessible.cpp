@@ -4,7 +4,7 @@
 #include <QAccessible>
 #include <algorithm>
 
-#include "platform/application.h"
+#include "platform/guard.h"
 #include "platform/long_text_edit.h"
 
 LongTextEditAccessible::LongTextEditAccessible(LongTextEdit* edit)
