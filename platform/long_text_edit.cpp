@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/guard.h"
 #include "platform/code_page.h"
+#include "platform/guard.h"
 #include "platform/messages.h"
 #include "platform/text_view/accessible.h"
 
@@ -1944,11 +1944,22 @@ void LongTextEdit::restart_blink() {
     viewport()->update();
 }
 
+// A blink repaints the caret alone, a pixel either side, as the platform's widget repaints it;
+// while composing, the caret's whole line, as the composed text moves the caret along it.
+void LongTextEdit::update_caret() {
+    if (!preedit_.isEmpty()) {
+        const int line = lineAt(position_);
+        viewport()->update(0, line_top(line), viewport()->width(), height_of(line));
+        return;
+    }
+    viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));
+}
+
 void LongTextEdit::timerEvent(QTimerEvent* event) {
     Guarded([&] {
         if (event->timerId() == blink_.timerId()) {
             caret_shown_ = !caret_shown_;
-            viewport()->update();
+            update_caret();
         } else if (event->timerId() == triple_click_.timerId()) {
             triple_click_.stop();
         } else {

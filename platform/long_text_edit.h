@@ -249,6 +249,7 @@ private:
     void tell_change(qsizetype from, const QString& removed, qsizetype added);
     void tell_whole(qsizetype removed, qsizetype added);
     void restart_blink();
+    void update_caret();
 
     Buffer text_;
     qsizetype position_ = 0;

@@ -17,9 +17,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <string>
 
 #include "platform/code_page.h"
@@ -124,6 +126,20 @@ void record_accessible_event(QAccessibleEvent* event) {
             break;
     }
 }
+
+// The rectangles a widget is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRect> painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted << static_cast<QPaintEvent*>(event)->region().boundingRect();
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -686,6 +702,34 @@ private slots:
 
     // A text being composed shows at the caret, formatted as the input method asks, and is not
     // yet in the pane.
+    // A blink repaints the caret, a pixel either side, and not the rest of the pane.
+    void a_blink_repaints_the_caret_alone() {
+        edit->SetText("alpha beta\ngamma delta\nepsilon");
+        edit->setSelection(14, 14);
+        QTest::qWait(50);
+        const QRect caret = edit->cursorRect();
+        const QImage before = edit->viewport()->grab().toImage();
+        PaintRecorder recorder(edit->viewport());
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.painted.isEmpty(), 3000);
+        for (const QRect& painted : recorder.painted) {
+            QVERIFY2(painted.width() <= 4 && painted.contains(caret.center()),
+                     qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                    .arg(painted.x())
+                                    .arg(painted.y())
+                                    .arg(painted.width())
+                                    .arg(painted.height())));
+        }
+        // And the caret did blink: only its pixels changed.
+        const QImage after = edit->viewport()->grab().toImage();
+        QVERIFY(after != before);
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    QVERIFY2(
+                        std::abs(x - caret.x()) <= 1 && caret.top() <= y && y <= caret.bottom(),
+                        qPrintable(QStringLiteral("changed at %1,%2").arg(x).arg(y)));
+    }
+
     void a_preedit_shows_at_the_caret_as_formatted() {
         next->setFocus();  // no caret to blink in the pictures
         edit->SetText("abxyzcd");
