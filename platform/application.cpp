@@ -80,6 +80,12 @@ std::string start_failure() {
 void on_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const bool no_thread =
         message.startsWith(QLatin1String("QThread::start: Thread creation error"));
+    // The link to the display that could not allocate: the platform plug-in ends the program
+    // itself once it has said so.
+    const bool display_link_out_of_memory =
+        message.startsWith(QLatin1String("The X11 connection broke")) &&
+        message.contains(QLatin1String("Out of memory"));
+    if (display_link_out_of_memory) end_start({});
     if (type == QtFatalMsg || no_thread) {
         std::string cause;
         try {
