@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/guard.h"
@@ -332,6 +333,50 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source so
     return false;
 }
 
+// The platform's widget knows its top line by its paragraph's number and its line in that
+// paragraph, and keeps both over an edit. Only an edit above the paragraph can move either.
+LongTextEdit::TopLine LongTextEdit::top_line_before(qsizetype from) {
+    if (static_cast<std::size_t>(top_) >= lines_.size() ||
+        from >= lines_[static_cast<std::size_t>(top_)])
+        return {};
+    int first = top_;
+    while (first > 0 && !starts_paragraph(first)) --first;
+    const qsizetype start = lines_[static_cast<std::size_t>(first)];
+    if (from >= start) return {};
+    return {breaks(from, start, start - from), top_ - first};
+}
+
+void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
+    if (top.breaks_after_edit == 0) return;
+    // The paragraph of that number now begins after as many breaks from the edit on.
+    qsizetype start = from;
+    for (qsizetype found = 0; found < top.breaks_after_edit; ++start) {
+        if (start >= length()) {
+            // There are fewer paragraphs now: the widget stands at the last page, whole
+            // pixels, until it scrolls to its caret.
+            wrap_until(length(), 0);
+            fracture_ = 0;
+            top_ = last_top(static_cast<int>(lines_.size()) - 1);
+            return;
+        }
+        found += text_.at(start) == u'\n';
+    }
+    const int line = lineAt(start) + top.line_in_paragraph;
+    top_ = std::min(line, lines_until(line) - 1);
+}
+
+// How many line breaks [from, to) holds, counting no further than `most`.
+qsizetype LongTextEdit::breaks(qsizetype from, qsizetype to, qsizetype most) const {
+    qsizetype found = 0;
+    for (const auto& [part, at] : {std::pair{text_.before(), qsizetype(0)},
+                                   std::pair{text_.after(), text_.before().size()}}) {
+        const qsizetype begin = std::clamp(from - at, qsizetype(0), part.size());
+        const qsizetype end = std::clamp(to - at, qsizetype(0), part.size());
+        for (qsizetype i = begin; i < end && found < most; ++i) found += part[i] == u'\n';
+    }
+    return found;
+}
+
 bool LongTextEdit::has_break(qsizetype from, qsizetype to) const {
     const QStringView before = text_.before();
     const QStringView after = text_.after();
@@ -354,6 +399,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
                        Step::Kind kind, Record record, News news) {
     // All that may run out of memory comes before the text changes: the removed text, room for
     // the undo step, the new text itself. Once it is in, nothing more is asked for.
+    const bool caret_kept = std::exchange(caret_kept_at_edit_, false);
     const bool telling = QAccessible::isActive();
     const QString removed = record == Record::step || (telling && news == News::edit)
                                 ? text_.slice(from, to)
@@ -374,6 +420,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         if (joined && kind == Step::forward_delete) joined_removed = last->removed + removed;
         if (!joined) steps_.reserve(done_ + 1);
     }
+    const TopLine top = top_line_before(from);
     const qsizetype before = length();
     text_.open(from, to, most);
     try {
@@ -386,9 +433,9 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
     ++revision_;
-    // The platform's widget hears of its caret on every edit, moved or not.
-    paging_y_kept_ = false;
     rewrap(from, to, from + added);
+    keep_top_line(top, from);
+    view_after_edit_ = {top_, fracture_};
     for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
 
     if (record == Record::step) {
@@ -404,7 +451,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         } else if (joined) {
             last->removed = std::move(joined_removed);
         } else {
-            steps_.push_back({kind, from, removed, added, QString(), false});
+            steps_.push_back({kind, from, removed, added, QString(), false, caret_kept});
         }
         done_ = steps_.size();
         merging_ = !ends_line;
@@ -416,9 +463,34 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
             if (news == News::whole)
                 tell_whole(to - from, added);
             else
-                tell_change(from, removed, added);
+                tell_change(from, removed, added, record == Record::step);
         } catch (const std::bad_alloc&) {
         }
+    }
+    // The platform's document moves the caret and the anchor along with an edit at them or
+    // before them, and then tells of the caret, moved or not, and of a selection the edit took.
+    // Its caret hears nothing of an edit that starts where it stands and keeps it there (a
+    // removal that runs on after it: Delete, Ctrl+Backspace, a selection made backwards; and the
+    // undoing of Delete), and a run of pages goes on across it.
+    const auto follow = [&](qsizetype at) {
+        if (at < from) return at;
+        return at < to ? from + added : at - (to - from) + added;
+    };
+    const bool caret_hears = position_ > from || (position_ == from && !caret_kept);
+    if (caret_hears) paging_y_kept_ = false;
+    const bool had_selection = anchor_ != position_;
+    position_ = follow(position_);
+    anchor_ = follow(anchor_);
+    // A text set whole tells its caret anew once it is in.
+    const bool tells_caret = telling && news == News::edit;
+    if (tells_caret && caret_hears) {
+        QAccessibleTextCursorEvent caret(this, static_cast<int>(position_));
+        QAccessible::updateAccessibility(&caret);
+    }
+    if (tells_caret && had_selection && anchor_ == position_) {
+        QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
+                                                static_cast<int>(position_));
+        QAccessible::updateAccessibility(&selection);
     }
     viewport()->update();
     emit textChanged();
@@ -428,8 +500,19 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
 // Tells assistive technology of a change as the platform's text widget tells it: an insertion,
 // a removal, or both as one update. Lines pasted at the start of a line are told as that line
 // taken out and put back with them in front, its break (or the text's end) counted.
-void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype added) {
+void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype added,
+                               bool entered) {
     const auto at = static_cast<int>(from);
+    // A line break entered on an empty line (not redone): the platform's document first tells
+    // that line as changed, with the character after it (none at the text's end).
+    const qsizetype after = from + added;
+    if (entered && removed.isEmpty() && added == 1 && text_.at(from) == u'\n' &&
+        (from == 0 || text_.at(from - 1) == u'\n') &&
+        (after == length() || text_.at(after) == u'\n')) {
+        QAccessibleTextUpdateEvent empty(this, at, QStringLiteral(" "),
+                                         text(after, std::min(after + 1, length())));
+        QAccessible::updateAccessibility(&empty);
+    }
     if (removed.isEmpty() && added > 1 && (from == 0 || text_.at(from - 1) == u'\n') &&
         has_break(from, from + added)) {
         qsizetype end = from + added;
@@ -464,11 +547,13 @@ void LongTextEdit::tell_whole(qsizetype removed, qsizetype added) {
 void LongTextEdit::undo() {
     Guarded([&] {
         if (done_ == 0) return;
+        const qsizetype began = position_;
         qsizetype caret = 0;
         bool chained = true;
         while (done_ > 0 && chained) {
             Step& step = steps_[done_ - 1];
             QString inserted = text_.slice(step.at, step.at + step.length);
+            caret_kept_at_edit_ = step.caret_kept;
             put(
                 step.at, step.at + step.length, step.removed.size(),
                 [&step](Buffer& buffer) { buffer.write(step.removed); }, step.kind, Record::none);
@@ -479,13 +564,14 @@ void LongTextEdit::undo() {
         }
         // Typing where the step now last done ends joins it, as in the platform's widgets.
         merging_ = true;
-        move_to(caret, false);
+        move_to_after_undo(began, caret);
     });
 }
 
 void LongTextEdit::redo() {
     Guarded([&] {
         if (done_ == steps_.size()) return;
+        const qsizetype began = position_;
         qsizetype caret = 0;
         do {
             Step& step = steps_[done_];
@@ -497,8 +583,19 @@ void LongTextEdit::redo() {
             caret = step.at + step.length;
         } while (done_ < steps_.size() && steps_[done_].chained);
         merging_ = false;
-        move_to(caret, false);
+        move_to_after_undo(began, caret);
     });
+}
+
+// The platform's widget tells of its caret once more after an undo or a redo that ends it
+// elsewhere than it began, though its document told of it where the edit left it.
+void LongTextEdit::move_to_after_undo(qsizetype began, qsizetype caret) {
+    const bool told_again = caret == position_ && caret != began;
+    move_to(caret, false);
+    if (told_again && QAccessible::isActive()) {
+        QAccessibleTextCursorEvent event(this, static_cast<int>(position_));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 // ---- Clipboard and drag and drop ----
@@ -520,11 +617,10 @@ void LongTextEdit::cut() {
     Guarded([&] {
         if (anchor_ == position_) return;
         copy();
-        const bool keeps_paging = removal_keeps_paging(position_ < anchor_);
+        caret_kept_at_edit_ = position_ < anchor_;
         put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QString(),
                   Step::other);
         merging_ = false;
-        paging_y_kept_ = keeps_paging;
     });
 }
 
@@ -754,24 +850,17 @@ void LongTextEdit::delete_key(bool forward, bool words) {
     const Step::Kind kind = selection || words || has_break(from, to) ? Step::other
                             : forward                                 ? Step::forward_delete
                                                                       : Step::backspace;
-    const bool keeps_paging =
-        removal_keeps_paging(selection ? position_ < anchor_ : forward != words);
+    caret_kept_at_edit_ = selection ? position_ < anchor_ : forward != words;
     put_shown(from, to, QString(), kind);
     if (kind == Step::other) merging_ = false;
-    paging_y_kept_ = keeps_paging;
-}
-
-// The platform's caret hears nothing of a removal that starts where it stands and runs on
-// after it (Delete, Ctrl+Backspace once the caret is at the word's start, a selection made
-// backwards), so a run of pages goes on across it.
-bool LongTextEdit::removal_keeps_paging(bool caret_before_the_rest) const {
-    return paging_y_kept_ && caret_before_the_rest;
 }
 
 // From the anchor to the end of the caret's line; never the line break. With nothing between,
 // the caret still goes to the line's end, as in the platform's widgets.
 void LongTextEdit::delete_to_line_end() {
     const qsizetype end = logical_line_at(position_).second;
+    // At the line's end already, the platform's widget does and tells nothing.
+    if (anchor_ == end && position_ == end) return;
     if (anchor_ == end) return move_to(end, true);
     put_shown(std::min(anchor_, end), std::max(anchor_, end), QString(), Step::other);
     merging_ = false;
@@ -1611,16 +1700,29 @@ qsizetype LongTextEdit::shown_end(int line) {
 
 // ---- Showing ----
 
-// Where the first line on screen begins: below the margin at the text's top, or as far below
-// the view's top as the widget's reckoning puts it, a whole pixel.
-int LongTextEdit::top_offset() const {
-    if (top_ == 0) return margin;
+// How far below the view's top the first line on screen begins, to a fraction of a pixel, as
+// the platform's widget reckons it: the margin above the text, or inside a paragraph what the
+// line above falls short of the spacing by; less what its scrolling fell short by. The
+// fraction holds at the text's top too, once the view has scrolled back there.
+qreal LongTextEdit::top_line_y() const {
+    if (top_ == 0) return margin - fracture_;
     // While an edit finds its lines again, the old start may lie past the text.
     if (static_cast<std::size_t>(top_) >= lines_.size()) return 0;
     const qsizetype start = lines_[static_cast<std::size_t>(top_)];
     if (start <= 0 || start > length()) return 0;
     const qreal short_by = text_.at(start - 1) == u'\n' ? 0 : line_height_ - spacing_;
-    return static_cast<int>(std::lround(short_by - fracture_));
+    return short_by - fracture_;
+}
+
+// The same in whole pixels, where the widget shows its caret: it takes its scrolled offset's
+// whole pixels towards zero, which inside a paragraph rounds the first line's place up.
+int LongTextEdit::top_offset() const {
+    const qreal y = top_line_y();
+    const bool mid_paragraph = top_ > 0 && static_cast<std::size_t>(top_) < lines_.size() &&
+                               lines_[static_cast<std::size_t>(top_)] > 0 &&
+                               lines_[static_cast<std::size_t>(top_)] <= length() &&
+                               text_.at(lines_[static_cast<std::size_t>(top_)] - 1) != u'\n';
+    return static_cast<int>(mid_paragraph ? std::ceil(y) : y);
 }
 
 namespace {
@@ -1841,7 +1943,8 @@ qsizetype LongTextEdit::position_in_line(int line, qreal x) {
 qsizetype LongTextEdit::positionAt(QPoint point) {
     // Above the first line and below the last the platform's plain text layout hits the ends of
     // the text, wherever the point is across.
-    const int below_top = point.y() - top_offset();
+    // The widget finds a point from where its lines really are, fraction and all.
+    const qreal below_top = point.y() - top_line_y();
     int line = top_;
     if (below_top >= 0) {
         for (int y = 0;; y += height_of(line), ++line) {
@@ -2202,11 +2305,9 @@ void LongTextEdit::wheelEvent(QWheelEvent* event) {
 // The platform's widget leaves the view where it was after cutting or deleting from its menu,
 // the caret off the screen or not.
 void LongTextEdit::keeping_view(const std::function<void()>& edit) {
-    const int top = top_;
-    const qreal fracture = fracture_;
     edit();
-    top_ = std::min(top, last_top(top));
-    fracture_ = fracture;
+    std::tie(top_, fracture_) = view_after_edit_;
+    set_top(std::min(top_, last_top(top_)));
     viewport()->update();
 }
 

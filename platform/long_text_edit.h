@@ -155,7 +155,8 @@ private:
         QString removed;
         qsizetype length;
         QString inserted;
-        bool chained;  // undone and redone with the step before it
+        bool chained;     // undone and redone with the step before it
+        bool caret_kept;  // the platform's caret stood at its start and stayed there
     };
 
     using Pieces = std::function<void(Buffer&)>;
@@ -173,6 +174,16 @@ private:
     // How many characters may replace [from, to).
     qsizetype room(qsizetype from, qsizetype to) const;
     bool fits(qsizetype from, qsizetype to, qsizetype added, Source source, Refusal refusal);
+    qsizetype breaks(qsizetype from, qsizetype to, qsizetype most) const;
+    // The top line as the platform's widget keeps it over an edit above its paragraph: so many
+    // breaks after the edit's start begin its paragraph, and it is that paragraph's line so
+    // many; none where the edit lies below the paragraph's start.
+    struct TopLine {
+        qsizetype breaks_after_edit = 0;
+        int line_in_paragraph = 0;
+    };
+    TopLine top_line_before(qsizetype from);
+    void keep_top_line(const TopLine& top, qsizetype from);
     bool has_break(qsizetype from, qsizetype to) const;
     using EditCommand = void (*)(LongTextEdit&);
     static EditCommand edit_command(const QKeyEvent* key);
@@ -180,13 +191,13 @@ private:
     bool move(QKeyEvent* event);
     void offer_selection() const;
     void delete_key(bool forward, bool words);
-    bool removal_keeps_paging(bool caret_before_the_rest) const;
     void delete_to_line_end();
     // How a move is told to assistive technology: the caret first, or a dropped selection.
     enum class Told { key, selection_first };
     enum class Scroll { to_caret, none };
     void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key,
                  Scroll scroll = Scroll::to_caret);
+    void move_to_after_undo(qsizetype began, qsizetype caret);
     void page(bool down, bool select);
     void show_caret();
     void keeping_view(const std::function<void()>& edit);
@@ -220,6 +231,7 @@ private:
     qsizetype end_of_line(int line);
     int lines_until(int line);
     qsizetype line_end(int line);
+    qreal top_line_y() const;
     int top_offset() const;
     int visible_lines() const;
     qsizetype first_break() const;
@@ -246,7 +258,7 @@ private:
     std::pair<qsizetype, qsizetype> word_at(qsizetype position) const;
     std::pair<qsizetype, qsizetype> logical_line_at(qsizetype position) const;
 
-    void tell_change(qsizetype from, const QString& removed, qsizetype added);
+    void tell_change(qsizetype from, const QString& removed, qsizetype added, bool entered);
     void tell_whole(qsizetype removed, qsizetype added);
     void restart_blink();
     void update_caret();
@@ -315,11 +327,14 @@ private:
     int line_height_ = 1;
     qreal spacing_ = 1;   // a line's height as the layout has it, whole pixels or a fraction less
     qreal fracture_ = 0;  // what the view's top fell short of its place by, scrolled by pixels
+    std::pair<int, qreal> view_after_edit_;  // the top line and fraction an edit left, unscrolled
     int top_ = 0;
     qreal wanted_x_ = -1;
     // Where on the screen the caret was when a run of pages began.
     qreal paging_y_ = 0;
     bool paging_y_kept_ = false;
+    // The next edit keeps the platform's caret where it stands, at the edit's start.
+    bool caret_kept_at_edit_ = false;
 
     // Mouse: selecting by characters, words or lines, and dragging the selection.
     enum class Unit { character, word, line } unit_ = Unit::character;

@@ -453,16 +453,6 @@ bool holds(const Session& s, bool (*step)(const Step&)) {
 bool dragging(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) { return step.kind == Step::drag; });
 }
-// An undo at the parting, the pane's caret on screen, the plain field's view elsewhere.
-bool undone_above_the_view(const Session& s, const Parting& p) {
-    if (p.step >= s.steps.size()) return false;
-    const Step& step = s.steps[p.step];
-    const bool undo = (step.kind == Step::press && step.key == Qt::Key_Z &&
-                       step.modifiers == Qt::ControlModifier) ||
-                      (step.kind == Step::menu && step.text == QStringLiteral("Undo"));
-    return undo && p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
-}
-
 // A drag that ends outside a pane, the smaller of the two.
 bool dragging_out(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) {
@@ -470,8 +460,72 @@ bool dragging_out(const Session& s, const Parting&) {
         return step.kind == Step::drag && !QRect(QPoint(0, 0), within).contains(step.to);
     });
 }
-bool anything(const Session&, const Parting&) {
-    return true;
+// Word deletion, paging or the mouse at the parting.
+bool deleting_words_paging_or_by_mouse(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size()) return false;
+    const Step& step = s.steps[p.step];
+    switch (step.kind) {
+        case Step::click:
+        case Step::shift_click:
+        case Step::double_click:
+        case Step::triple_click:
+        case Step::drag:
+        case Step::middle:
+            return true;
+        case Step::press:
+            return step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown ||
+                   ((step.modifiers & Qt::ControlModifier) &&
+                    (step.key == Qt::Key_Backspace || step.key == Qt::Key_Delete));
+        default:
+            return false;
+    }
+}
+
+// A paste at the parting, by key, menu or mouse.
+bool pasting(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size()) return false;
+    const Step& step = s.steps[p.step];
+    return step.kind == Step::paste || step.kind == Step::middle ||
+           (step.kind == Step::menu && step.text == QStringLiteral("Paste")) ||
+           (step.kind == Step::press &&
+            ((step.key == Qt::Key_V && step.modifiers == Qt::ControlModifier) ||
+             (step.key == Qt::Key_Insert && step.modifiers == Qt::ShiftModifier)));
+}
+
+// A step that selects: the keyboard's, the mouse's or the menu's.
+bool selects(const Step& step) {
+    return step.kind == Step::shift_click || step.kind == Step::drag ||
+           step.kind == Step::double_click || step.kind == Step::triple_click ||
+           (step.kind == Step::menu && step.text == QStringLiteral("Select All")) ||
+           (step.kind == Step::press &&
+            ((step.modifiers & Qt::ShiftModifier) ||
+             (step.key == Qt::Key_A && step.modifiers == Qt::ControlModifier)));
+}
+
+// At the parting a key that may take a selection with it, after a step that selects.
+bool key_over_a_selection(const Session& s, const Parting& p, Qt::Key key, Qt::Key or_key) {
+    if (p.step >= s.steps.size()) return false;
+    const Step& step = s.steps[p.step];
+    return step.kind == Step::press && (step.key == key || step.key == or_key) &&
+           std::any_of(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
+                       selects);
+}
+// An undo or a redo at the parting, after a step that selects.
+bool undone_or_redone_over_a_selection(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size()) return false;
+    const Step& step = s.steps[p.step];
+    const bool undo = (step.kind == Step::menu && (step.text == QStringLiteral("Undo") ||
+                                                   step.text == QStringLiteral("Redo"))) ||
+                      (step.kind == Step::press && (step.modifiers & Qt::ControlModifier) &&
+                       (step.key == Qt::Key_Z || step.key == Qt::Key_Y));
+    return undo && std::any_of(s.steps.begin(),
+                               s.steps.begin() + static_cast<std::ptrdiff_t>(p.step), selects);
+}
+bool line_break_over_a_selection(const Session& s, const Parting& p) {
+    return key_over_a_selection(s, p, Qt::Key_Return, Qt::Key_Enter);
+}
+bool line_end_deleted_over_a_selection(const Session& s, const Parting& p) {
+    return key_over_a_selection(s, p, Qt::Key_K, Qt::Key_K);
 }
 
 // An edit that may replace a selection (a line break, typing, a paste) at the parting, after a
@@ -485,15 +539,7 @@ bool replaced_a_selection(const Session& s, const Parting& p) {
                         (edit.key == Qt::Key_Return || (edit.key == Qt::Key_V && edit.modifiers) ||
                          (edit.key == Qt::Key_Insert && edit.modifiers == Qt::ShiftModifier)));
     const bool selected = std::any_of(
-        s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
-        [](const Step& step) {
-            return step.kind == Step::shift_click || step.kind == Step::drag ||
-                   step.kind == Step::double_click || step.kind == Step::triple_click ||
-                   (step.kind == Step::menu && step.text == QStringLiteral("Select All")) ||
-                   (step.kind == Step::press &&
-                    ((step.modifiers & Qt::ShiftModifier) ||
-                     (step.key == Qt::Key_A && step.modifiers == Qt::ControlModifier)));
-        });
+        s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step), selects);
     return edits && selected && p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
 }
 
@@ -526,17 +572,55 @@ bool undone_to_the_end(const Session& s, const Parting& p) {
            });
 }
 
-// The same first line, the caret's line one pixel higher or lower.
-bool one_pixel_off(const Session&, const Parting& p) {
-    return p.pane.first_line == p.reference.first_line &&
+// A step that may change the text.
+bool edits(const Step& step) {
+    switch (step.kind) {
+        case Step::type:
+        case Step::paste:
+        case Step::drag:
+        case Step::middle:
+            return true;
+        case Step::menu:
+            return step.text != QStringLiteral("Copy") && step.text != QStringLiteral("Select All");
+        case Step::press: {
+            const bool control = step.modifiers & Qt::ControlModifier;
+            switch (step.key) {
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                case Qt::Key_Backspace:
+                case Qt::Key_Delete:
+                    return true;
+                case Qt::Key_Insert:
+                    return step.modifiers & Qt::ShiftModifier;
+                case Qt::Key_X:
+                case Qt::Key_V:
+                case Qt::Key_Z:
+                case Qt::Key_Y:
+                case Qt::Key_K:
+                    return control;
+                default:
+                    return false;
+            }
+        }
+        default:
+            return false;
+    }
+}
+
+// An edit before the parting or at it, the same first line, the caret's line one pixel higher
+// or lower.
+bool one_pixel_off_after_an_edit(const Session& s, const Parting& p) {
+    const auto until =
+        s.steps.begin() + static_cast<std::ptrdiff_t>(std::min(p.step + 1, s.steps.size()));
+    return std::any_of(s.steps.begin(), until, edits) &&
+           p.pane.first_line == p.reference.first_line &&
            std::abs(p.pane.caret_top - p.reference.caret_top) == 1;
 }
 
 const KnownFault known_faults[] = {
-    {nullptr, Aspect::scrolling, one_pixel_off,
-     "once scrolled, the plain field may draw its lines a pixel lower (it scrolls by the "
-     "line's height as drawn, a fraction short of the spacing), so a click near a line's edge "
-     "meets the line next to it"},
+    {nullptr, Aspect::scrolling, one_pixel_off_after_an_edit,
+     "an edit that pulls the view back may leave the plain field's lines a pixel off: it "
+     "reckons the fraction it scrolls by from its paragraphs as laid out at that moment"},
     {nullptr, Aspect::scrolling, undone_to_the_end,
      "the plain field scrolls to its caret after such an undo"},
     {nullptr, Aspect::editing, undone_to_the_end,
@@ -559,20 +643,31 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::scrolling, dragging,
      "a drag that starts at a wrapped line's end selects from one character away, and a drop "
      "of the selection leaves the caret and the view elsewhere"},
-    {nullptr, Aspect::scrolling, undone_above_the_view,
-     "an undo that brings back a paragraph above the view: the plain field keeps its top line "
-     "by its number in its paragraph, which then stands elsewhere"},
     {nullptr, Aspect::editing, dragging_out,
      "a drag out of the pane: the plain field scrolls on a timer and reads where the pointer "
      "really is, which the test's events do not move"},
-    {nullptr, Aspect::telling, anything,
+    {nullptr, Aspect::telling, deleting_words_paging_or_by_mouse,
      "the events of word deletion, paging and the mouse come in another order or number"},
+    {nullptr, Aspect::telling, pasting,
+     "a paste is told as the platform's document tells a piece of a document put in: at a "
+     "line's start, as that line put back whole"},
+    {nullptr, Aspect::telling, undone_or_redone_over_a_selection,
+     "undoing an edit that replaced a selection: the platform's caret follows the undoing as "
+     "it followed the edit, by which end of the selection it stood at"},
+    {nullptr, Aspect::telling, line_break_over_a_selection,
+     "a line break that replaces a selection: the platform's document tells it as one change "
+     "over the lines about it"},
+    {nullptr, Aspect::telling, line_end_deleted_over_a_selection,
+     "Ctrl+K with a selection: the platform's widget tells the caret and the selection "
+     "otherwise"},
 };
 
 bool named_by_a_fault(const Step& step) {
     const Session alone{QString(), {step}};
     for (const KnownFault& fault : known_faults)
-        if (fault.aspect != Aspect::wrapping && fault.names != anything &&
+        // What a screen reader is told parts in the most common steps: the sessions that hold
+        // none of the steps the other faults name still hold those.
+        if (fault.aspect != Aspect::wrapping && fault.aspect != Aspect::telling &&
             fault.names(alone, Parting{}))
             return true;
     return false;
