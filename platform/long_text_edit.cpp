@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/code_page.h"
@@ -109,74 +110,6 @@ QString menu_text(const char* text, QKeySequence::StandardKey key) {
 
 // ---- The text ----
 
-QString LongTextEdit::Buffer::slice(qsizetype from, qsizetype to) const {
-    if (from == to) return QString();
-    QString part(to - from, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(part.data());
-    const qsizetype head = std::clamp(gap_ - from, qsizetype{0}, to - from);
-    std::memcpy(out, chars_.get() + from, static_cast<std::size_t>(head) * 2);
-    std::memcpy(out + head, chars_.get() + from + head + (gap_end_ - gap_),
-                static_cast<std::size_t>(to - from - head) * 2);
-    return part;
-}
-
-void LongTextEdit::Buffer::open(qsizetype from, qsizetype to, qsizetype room) {
-    // Grown first, so that memory running out changes nothing. Grown by a share of the text, so
-    // that a run of typing seldom copies it.
-    if (gap_end_ - gap_ < room) {
-        const qsizetype kept = size();
-        const qsizetype capacity = kept + room + kept / 8 + 64;
-        auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity));
-        const qsizetype tail = capacity_ - gap_end_;
-        if (chars_) {  // none yet in a pane never written to
-            std::memcpy(grown.get(), chars_.get(), static_cast<std::size_t>(gap_) * 2);
-            std::memcpy(grown.get() + capacity - tail, chars_.get() + gap_end_,
-                        static_cast<std::size_t>(tail) * 2);
-        }
-        chars_ = std::move(grown);
-        gap_end_ = capacity - tail;
-        capacity_ = capacity;
-    }
-    // The gap goes to the end of the stretch replaced, which stays until close().
-    char16_t* chars = chars_.get();
-    if (to < gap_) {
-        const qsizetype n = gap_ - to;
-        std::memmove(chars + gap_end_ - n, chars + to, static_cast<std::size_t>(n) * 2);
-        gap_end_ -= n;
-    } else if (to > gap_) {
-        const qsizetype n = to - gap_;
-        std::memmove(chars + gap_, chars + gap_end_, static_cast<std::size_t>(n) * 2);
-        gap_end_ += n;
-    }
-    gap_ = to;
-    opened_from_ = from;
-    opened_to_ = to;
-}
-
-void LongTextEdit::Buffer::write(QStringView piece) {
-    if (piece.isEmpty()) return;
-    std::memcpy(chars_.get() + gap_, piece.utf16(), static_cast<std::size_t>(piece.size()) * 2);
-    gap_ += piece.size();
-}
-
-void LongTextEdit::Buffer::write_entered(QStringView composed) {
-    gap_ += write_entry(composed, chars_.get() + gap_);
-}
-
-void LongTextEdit::Buffer::close() noexcept {
-    const qsizetype written = gap_ - opened_to_;
-    if (written > 0) {
-        char16_t* chars = chars_.get();
-        std::memmove(chars + opened_from_, chars + opened_to_,
-                     static_cast<std::size_t>(written) * 2);
-    }
-    gap_ = opened_from_ + written;
-}
-
-void LongTextEdit::Buffer::discard() noexcept {
-    gap_ = opened_to_;
-}
-
 // ---- Construction, reading and setting ----
 
 LongTextEdit::LongTextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -208,7 +141,7 @@ void LongTextEdit::SetText(std::string_view text) {
     constexpr std::size_t piece = 16 * 1024;
     put(
         0, length(), static_cast<qsizetype>(text.size()),
-        [text](Buffer& buffer) {
+        [text](GapBuffer& buffer) {
             for (std::size_t from = 0; from < text.size();) {
                 std::size_t to = std::min(text.size(), from + piece);
                 if (text[to - 1] == '\r' && to < text.size()) ++to;
@@ -227,9 +160,7 @@ void LongTextEdit::SetText(std::string_view text) {
 }
 
 void LongTextEdit::clearUndoRedoStacks() {
-    steps_.clear();
-    done_ = 0;
-    merging_ = false;
+    history_.clear();
 }
 
 QString LongTextEdit::toPlainText() const {
@@ -299,9 +230,9 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
     }
     put(
         from, to, most,
-        [&pieces](Buffer& buffer) {
+        [&pieces](GapBuffer& buffer) {
             for (QString& part : pieces) {
-                buffer.write_entered(part);
+                buffer.wrote(write_entry(part, buffer.next()));
                 part = QString();
             }
         },
@@ -388,7 +319,7 @@ bool LongTextEdit::has_break(qsizetype from, qsizetype to) const {
 
 void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind) {
     put(
-        from, to, shown.size(), [&shown](Buffer& buffer) { buffer.write(shown); }, kind,
+        from, to, shown.size(), [&shown](GapBuffer& buffer) { buffer.write(shown); }, kind,
         Record::step);
 }
 
@@ -404,22 +335,8 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     const QString removed = record == Record::step || (telling && news == News::edit)
                                 ? text_.slice(from, to)
                                 : QString();
-    Step* last = nullptr;
-    bool joined = false;
-    QString joined_removed;
-    if (record == Record::step) {
-        last = merging_ && done_ > 0 ? &steps_[done_ - 1] : nullptr;
-        joined =
-            last && ((kind == Step::typing && last->kind != Step::backspace &&
-                      last->kind != Step::forward_delete && last->length > 0 &&
-                      last->at + last->length == from && removed.isEmpty()) ||
-                     (kind == Step::backspace && last->kind == Step::backspace && to == last->at) ||
-                     (kind == Step::forward_delete && last->kind == Step::forward_delete &&
-                      from == last->at));
-        if (joined && kind == Step::backspace) joined_removed = removed + last->removed;
-        if (joined && kind == Step::forward_delete) joined_removed = last->removed + removed;
-        if (!joined) steps_.reserve(done_ + 1);
-    }
+    std::optional<UndoHistory::Entry> entry;
+    if (record == Record::step) entry = history_.plan(kind, from, to, removed, caret_kept);
     const TopLine top = top_line_before(from);
     const qsizetype before = length();
     text_.open(from, to, most);
@@ -438,23 +355,10 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     view_after_edit_ = {top_, fracture_};
     for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
 
-    if (record == Record::step) {
+    if (entry) {
         // Typing goes on in the same step after an entry, unless it ended with a line break.
         const bool ends_line = added > 0 && text_.at(from + added - 1) == u'\n';
-        steps_.resize(done_);
-        if (joined && kind == Step::typing) {
-            last->length += added;
-            last->kind = Step::typing;
-        } else if (joined && kind == Step::backspace) {
-            last->removed = std::move(joined_removed);
-            last->at = from;
-        } else if (joined) {
-            last->removed = std::move(joined_removed);
-        } else {
-            steps_.push_back({kind, from, removed, added, QString(), false, caret_kept});
-        }
-        done_ = steps_.size();
-        merging_ = !ends_line;
+        history_.record(std::move(*entry), added, ends_line);
     }
     if (telling) {
         // The text has changed: a screen reader that misses the news for want of memory asks
@@ -546,43 +450,45 @@ void LongTextEdit::tell_whole(qsizetype removed, qsizetype added) {
 
 void LongTextEdit::undo() {
     Guarded([&] {
-        if (done_ == 0) return;
+        if (!history_.can_undo()) return;
         const qsizetype began = position_;
         qsizetype caret = 0;
         bool chained = true;
-        while (done_ > 0 && chained) {
-            Step& step = steps_[done_ - 1];
+        while (history_.can_undo() && chained) {
+            Step& step = history_.to_undo();
             QString inserted = text_.slice(step.at, step.at + step.length);
             caret_kept_at_edit_ = step.caret_kept;
             put(
                 step.at, step.at + step.length, step.removed.size(),
-                [&step](Buffer& buffer) { buffer.write(step.removed); }, step.kind, Record::none);
+                [&step](GapBuffer& buffer) { buffer.write(step.removed); }, step.kind,
+                Record::none);
             step.inserted = std::move(inserted);
-            --done_;
+            history_.undone();
             caret = step.at + step.removed.size();
             chained = step.chained;
         }
         // Typing where the step now last done ends joins it, as in the platform's widgets.
-        merging_ = true;
+        history_.resume_run();
         move_to_after_undo(began, caret);
     });
 }
 
 void LongTextEdit::redo() {
     Guarded([&] {
-        if (done_ == steps_.size()) return;
+        if (!history_.can_redo()) return;
         const qsizetype began = position_;
         qsizetype caret = 0;
         do {
-            Step& step = steps_[done_];
+            Step& step = history_.to_redo();
             put(
                 step.at, step.at + step.removed.size(), step.length,
-                [&step](Buffer& buffer) { buffer.write(step.inserted); }, step.kind, Record::none);
-            ++done_;
+                [&step](GapBuffer& buffer) { buffer.write(step.inserted); }, step.kind,
+                Record::none);
+            history_.redone();
             step.inserted = QString();
             caret = step.at + step.length;
-        } while (done_ < steps_.size() && steps_[done_].chained);
-        merging_ = false;
+        } while (history_.can_redo() && history_.to_redo().chained);
+        history_.end_run();
         move_to_after_undo(began, caret);
     });
 }
@@ -620,7 +526,7 @@ void LongTextEdit::cut() {
         caret_kept_at_edit_ = position_ < anchor_;
         put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QString(),
                   Step::other);
-        merging_ = false;
+        history_.end_run();
     });
 }
 
@@ -720,12 +626,12 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
             } catch (...) {
                 // The text goes back where it was, and the step that took it away goes too.
                 undo();
-                steps_.resize(done_);
+                history_.drop_undone();
                 setSelection(start, end);
                 throw;
             }
-            steps_.back().chained = true;
-            merging_ = false;
+            history_.chain_last();
+            history_.end_run();
             setSelection(at, at + moved.size());
             event->setDropAction(Qt::CopyAction);
             event->accept();
@@ -733,7 +639,7 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
         }
         anchor_ = position_ = at;
         insert_mime(event->mimeData(), at);
-        merging_ = false;
+        history_.end_run();
         event->acceptProposedAction();
         setFocus(Qt::MouseFocusReason);
     });
@@ -814,7 +720,7 @@ void LongTextEdit::press(QKeyEvent* event) {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
         put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QStringLiteral("\n"),
                   Step::other);
-        merging_ = false;
+        history_.end_run();
         return;
     }
     if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
@@ -852,7 +758,7 @@ void LongTextEdit::delete_key(bool forward, bool words) {
                                                                       : Step::backspace;
     caret_kept_at_edit_ = selection ? position_ < anchor_ : forward != words;
     put_shown(from, to, QString(), kind);
-    if (kind == Step::other) merging_ = false;
+    if (kind == Step::other) history_.end_run();
 }
 
 // From the anchor to the end of the caret's line; never the line break. With nothing between,
@@ -863,7 +769,7 @@ void LongTextEdit::delete_to_line_end() {
     if (anchor_ == end && position_ == end) return;
     if (anchor_ == end) return move_to(end, true);
     put_shown(std::min(anchor_, end), std::max(anchor_, end), QString(), Step::other);
-    merging_ = false;
+    history_.end_run();
 }
 
 // Caret moves; with Shift they carry the selection.
@@ -1352,7 +1258,7 @@ private:
     qsizetype end_before(qsizetype start, qsizetype over) const;
     qsizetype last_break(qsizetype start, qsizetype over) const;
 
-    const Buffer& text_;
+    const GapBuffer& text_;
     const std::array<QStringView, 2> runs_;
     const qsizetype length_;
     const std::uint16_t* byte_of_ = nullptr;
@@ -2094,7 +2000,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             // The primary selection goes in where the click is; with nothing in it, nothing.
             move_to(positionAt(event->position().toPoint()), false);
             insert_mime(QApplication::clipboard()->mimeData(QClipboard::Selection), position_);
-            merging_ = false;
+            history_.end_run();
             return;
         }
         if (event->button() != Qt::LeftButton) {
@@ -2240,7 +2146,7 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
             // Moved to another place: the text leaves this pane.
             if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
                 put_shown(from, to, QString(), Step::other);
-                merging_ = false;
+                history_.end_run();
             }
             return;
         }

@@ -17,6 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text_view/gap_buffer.h"
+#include "platform/text_view/undo_history.h"
+
 class QMenu;
 class QMimeData;
 
@@ -49,8 +52,8 @@ public:
     qsizetype anchor() const { return anchor_; }
     void setSelection(qsizetype anchor, qsizetype position);
     QString selectedText() const;
-    bool isUndoAvailable() const { return done_ > 0; }
-    bool isRedoAvailable() const { return done_ < steps_.size(); }
+    bool isUndoAvailable() const { return history_.can_undo(); }
+    bool isRedoAvailable() const { return history_.can_redo(); }
     void clearUndoRedoStacks();
 
     // How the refusal of an entry beyond max_length is told: in a box at once, or in one that
@@ -115,51 +118,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The text, with a gap at the place of the last edit. Its memory is kept for the next
-    // text, which is often as long: fresh memory costs more than the copy into it.
-    class Buffer {
-    public:
-        qsizetype size() const { return capacity_ - (gap_end_ - gap_); }
-        char16_t at(qsizetype i) const {
-            return chars_.get()[i < gap_ ? i : i + (gap_end_ - gap_)];
-        }
-        QString slice(qsizetype from, qsizetype to) const;
-        // The two runs of characters on either side of the gap.
-        QStringView before() const { return {chars_.get(), gap_}; }
-        QStringView after() const { return {chars_.get() + gap_end_, capacity_ - gap_end_}; }
-        // Makes room for `room` characters to replace [from, to), which stays until close():
-        // memory running out here, or while the pieces are made, leaves the text as it was.
-        void open(qsizetype from, qsizetype to, qsizetype room);
-        // Writes at the gap, into the room that open() left.
-        void write(QStringView piece);
-        // Writes what a composed text shows as once entered: never more than its length.
-        void write_entered(QStringView composed);
-        // What was written replaces [from, to); or is dropped, and the text is as before.
-        void close() noexcept;
-        void discard() noexcept;
+    using Step = UndoHistory::Step;
 
-    private:
-        std::unique_ptr<char16_t[]> chars_;
-        qsizetype capacity_ = 0;
-        qsizetype gap_ = 0;
-        qsizetype gap_end_ = 0;
-        qsizetype opened_from_ = 0;
-        qsizetype opened_to_ = 0;
-    };
-
-    // One undo step: at `at`, `removed` gave way to `length` characters; `inserted` holds them
-    // while the step is undone.
-    struct Step {
-        enum Kind { typing, backspace, forward_delete, other } kind;
-        qsizetype at;
-        QString removed;
-        qsizetype length;
-        QString inserted;
-        bool chained;     // undone and redone with the step before it
-        bool caret_kept;  // the platform's caret stood at its start and stayed there
-    };
-
-    using Pieces = std::function<void(Buffer&)>;
+    using Pieces = std::function<void(GapBuffer&)>;
     enum class Record { step, none };
 
     // Where an entry comes from, for the words of its refusal.
@@ -263,13 +224,11 @@ private:
     void restart_blink();
     void update_caret();
 
-    Buffer text_;
+    GapBuffer text_;
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;
 
-    std::vector<Step> steps_;
-    std::size_t done_ = 0;
-    bool merging_ = false;
+    UndoHistory history_;
 
     // Starts of the visual lines found so far; all of them once `wrapped_` is set.
     std::vector<qsizetype> lines_{0};
