@@ -380,7 +380,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         if (at < from) return at;
         return at < to ? from + added : at - (to - from) + added;
     };
-    const bool caret_hears = position_ > from || (position_ == from && !caret_kept);
+    const bool caret_hears = !caret_kept && position_ >= from;
     if (caret_hears) paging_y_kept_ = false;
     const bool had_selection = anchor_ != position_;
     position_ = follow(position_);
@@ -398,6 +398,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     }
     viewport()->update();
     emit textChanged();
+    if (caret_hears) emit cursorPositionChanged();
     if (record == Record::step) move_to(from + added, false);
 }
 

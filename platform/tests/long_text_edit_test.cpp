@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -703,6 +705,44 @@ private slots:
     // A text being composed shows at the caret, formatted as the input method asks, and is not
     // yet in the pane.
     // A blink repaints the caret, a pixel either side, and not the rest of the pane.
+    // Each edit key tells of the caret as the platform's widget does: where the edit moves it,
+    // or where a removal starts at it and takes what follows, not at all.
+    void an_edit_tells_of_the_caret_as_the_plain_field_does() {
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        const Key keys[] = {{Qt::Key_X, Qt::NoModifier},
+                            {Qt::Key_Backspace, Qt::NoModifier},
+                            {Qt::Key_Delete, Qt::NoModifier},
+                            {Qt::Key_Delete, Qt::ControlModifier},
+                            {Qt::Key_Backspace, Qt::ControlModifier},
+                            {Qt::Key_K, Qt::ControlModifier},
+                            {Qt::Key_Return, Qt::NoModifier},
+                            {Qt::Key_Z, Qt::ControlModifier}};
+        auto* plain = new QPlainTextEdit(window);
+        plain->show();
+        for (const Key& k : keys) {
+            edit->SetText("alpha beta gamma");
+            edit->setSelection(6, 6);
+            plain->setPlainText(QStringLiteral("alpha beta gamma"));
+            QTextCursor cursor = plain->textCursor();
+            cursor.setPosition(6);
+            plain->setTextCursor(cursor);
+            QSignalSpy ours(edit, &LongTextEdit::cursorPositionChanged);
+            QSignalSpy theirs(plain, &QPlainTextEdit::cursorPositionChanged);
+            QTest::keyClick(edit, k.key, k.modifiers);
+            QTest::keyClick(plain, k.key, k.modifiers);
+            const QString key = QKeySequence(QKeyCombination(k.modifiers, k.key)).toString();
+            QVERIFY2(ours.count() == theirs.count(),
+                     qPrintable(key + QStringLiteral(": told %1 times, the plain field %2")
+                                          .arg(ours.count())
+                                          .arg(theirs.count())));
+            QVERIFY2(edit->position() == plain->textCursor().position(), qPrintable(key));
+        }
+        delete plain;
+    }
+
     void a_blink_repaints_the_caret_alone() {
         edit->SetText("alpha beta\ngamma delta\nepsilon");
         edit->setSelection(14, 14);
