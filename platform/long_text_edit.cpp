@@ -1613,23 +1613,28 @@ qsizetype LongTextEdit::shown_end(int line) {
 // fraction holds at the text's top too, once the view has scrolled back there.
 qreal LongTextEdit::top_line_y() const {
     if (top_ == 0) return margin - fracture_;
-    // While an edit finds its lines again, the old start may lie past the text.
-    if (static_cast<std::size_t>(top_) >= lines_.size()) return 0;
+    if (top_start() <= 0) return 0;
+    return (top_inside_paragraph() ? line_height_ - spacing_ : 0) - fracture_;
+}
+
+// Where the top line begins; none while an edit finds its lines again and the old start may
+// lie past the text.
+qsizetype LongTextEdit::top_start() const {
+    if (static_cast<std::size_t>(top_) >= lines_.size()) return -1;
     const qsizetype start = lines_[static_cast<std::size_t>(top_)];
-    if (start <= 0 || start > length()) return 0;
-    const qreal short_by = text_.at(start - 1) == u'\n' ? 0 : line_height_ - spacing_;
-    return short_by - fracture_;
+    return start < 0 || start > length() ? -1 : start;
+}
+
+bool LongTextEdit::top_inside_paragraph() const {
+    const qsizetype start = top_start();
+    return start > 0 && text_.at(start - 1) != u'\n';
 }
 
 // The same in whole pixels, where the widget shows its caret: it takes its scrolled offset's
 // whole pixels towards zero, which inside a paragraph rounds the first line's place up.
 int LongTextEdit::top_offset() const {
     const qreal y = top_line_y();
-    const bool mid_paragraph = top_ > 0 && static_cast<std::size_t>(top_) < lines_.size() &&
-                               lines_[static_cast<std::size_t>(top_)] > 0 &&
-                               lines_[static_cast<std::size_t>(top_)] <= length() &&
-                               text_.at(lines_[static_cast<std::size_t>(top_)] - 1) != u'\n';
-    return static_cast<int>(mid_paragraph ? std::ceil(y) : y);
+    return static_cast<int>(top_inside_paragraph() ? std::ceil(y) : y);
 }
 
 namespace {

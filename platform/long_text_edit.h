@@ -193,6 +193,8 @@ private:
     int lines_until(int line);
     qsizetype line_end(int line);
     qreal top_line_y() const;
+    qsizetype top_start() const;
+    bool top_inside_paragraph() const;
     int top_offset() const;
     int visible_lines() const;
     qsizetype first_break() const;
