@@ -267,20 +267,17 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source so
 // The platform's widget knows its top line by its paragraph's number and its line in that
 // paragraph, and keeps both over an edit. Only an edit above the paragraph can move either.
 LongTextEdit::TopLine LongTextEdit::top_line_before(qsizetype from) {
-    if (static_cast<std::size_t>(top_) >= lines_.size() ||
-        from >= lines_[static_cast<std::size_t>(top_)])
-        return {};
+    if (static_cast<std::size_t>(top_) >= lines_.size()) return {};
     int first = top_;
     while (first > 0 && !starts_paragraph(first)) --first;
     const qsizetype start = lines_[static_cast<std::size_t>(first)];
-    if (from >= start) return {};
-    return {breaks(from, start, start - from), top_ - first};
+    return {true, start, from < start ? breaks(from, start, start - from) : 0, top_ - first};
 }
 
 void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
-    if (top.breaks_after_edit == 0) return;
+    if (!top.known) return;
     // The paragraph of that number now begins after as many breaks from the edit on.
-    qsizetype start = from;
+    qsizetype start = top.breaks_after_edit == 0 ? top.paragraph : from;
     for (qsizetype found = 0; found < top.breaks_after_edit; ++start) {
         if (start >= length()) {
             // There are fewer paragraphs now: the widget stands at the last page, whole
@@ -292,8 +289,32 @@ void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
         }
         found += text_.at(start) == u'\n';
     }
-    const int line = lineAt(start) + top.line_in_paragraph;
+    const int first = lineAt(start);
+    int lines = 1;
+    while (lines <= top.line_in_paragraph && first + lines < lines_until(first + lines + 1) &&
+           !starts_paragraph(first + lines))
+        ++lines;
+    if (lines <= top.line_in_paragraph) return lose_top_line(first, top.line_in_paragraph, lines);
+    const int line = first + top.line_in_paragraph;
     top_ = std::min(line, lines_until(line) - 1);
+}
+
+// The edit left the top paragraph no line of the top line's number. The widget then takes the
+// visual line of the number it had for its top, scrolling there from where it believes it
+// stands: below the paragraph's last line where it lost just the top line, else at the
+// paragraph's first line, the margin above the text not counted. A scroll of less than a pixel
+// keeps no fraction.
+void LongTextEdit::lose_top_line(int first, int line_in_paragraph, int lines_left) {
+    top_ = first;
+    const qreal believed = lines_left == line_in_paragraph
+                               ? line_y(first + lines_left) - (line_height_ - spacing_)
+                               : line_y(first);
+    const int wanted = first + line_in_paragraph;
+    const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
+    const qreal now = believed + fracture_;
+    const auto pixels = static_cast<int>(now - view_top(top));
+    fracture_ = pixels != 0 ? now - pixels - view_top(top) : 0;
+    top_ = top;
 }
 
 // How many line breaks [from, to) holds, counting no further than `most`.

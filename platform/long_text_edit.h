@@ -136,15 +136,18 @@ private:
     qsizetype room(qsizetype from, qsizetype to) const;
     bool fits(qsizetype from, qsizetype to, qsizetype added, Source source, Refusal refusal);
     qsizetype breaks(qsizetype from, qsizetype to, qsizetype most) const;
-    // The top line as the platform's widget keeps it over an edit above its paragraph: so many
-    // breaks after the edit's start begin its paragraph, and it is that paragraph's line so
-    // many; none where the edit lies below the paragraph's start.
+    // The top line as the platform's widget keeps it over an edit: its paragraph begins where
+    // it began, or so many breaks after the edit's start where the edit lies above it, and it
+    // is that paragraph's line so many.
     struct TopLine {
+        bool known = false;
+        qsizetype paragraph = 0;
         qsizetype breaks_after_edit = 0;
         int line_in_paragraph = 0;
     };
     TopLine top_line_before(qsizetype from);
     void keep_top_line(const TopLine& top, qsizetype from);
+    void lose_top_line(int first, int line_in_paragraph, int lines_left);
     bool has_break(qsizetype from, qsizetype to) const;
     using EditCommand = void (*)(LongTextEdit&);
     static EditCommand edit_command(const QKeyEvent* key);

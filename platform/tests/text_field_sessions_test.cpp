@@ -572,55 +572,7 @@ bool undone_to_the_end(const Session& s, const Parting& p) {
            });
 }
 
-// A step that may change the text.
-bool edits(const Step& step) {
-    switch (step.kind) {
-        case Step::type:
-        case Step::paste:
-        case Step::drag:
-        case Step::middle:
-            return true;
-        case Step::menu:
-            return step.text != QStringLiteral("Copy") && step.text != QStringLiteral("Select All");
-        case Step::press: {
-            const bool control = step.modifiers & Qt::ControlModifier;
-            switch (step.key) {
-                case Qt::Key_Return:
-                case Qt::Key_Enter:
-                case Qt::Key_Backspace:
-                case Qt::Key_Delete:
-                    return true;
-                case Qt::Key_Insert:
-                    return step.modifiers & Qt::ShiftModifier;
-                case Qt::Key_X:
-                case Qt::Key_V:
-                case Qt::Key_Z:
-                case Qt::Key_Y:
-                case Qt::Key_K:
-                    return control;
-                default:
-                    return false;
-            }
-        }
-        default:
-            return false;
-    }
-}
-
-// An edit before the parting or at it, the same first line, the caret's line one pixel higher
-// or lower.
-bool one_pixel_off_after_an_edit(const Session& s, const Parting& p) {
-    const auto until =
-        s.steps.begin() + static_cast<std::ptrdiff_t>(std::min(p.step + 1, s.steps.size()));
-    return std::any_of(s.steps.begin(), until, edits) &&
-           p.pane.first_line == p.reference.first_line &&
-           std::abs(p.pane.caret_top - p.reference.caret_top) == 1;
-}
-
 const KnownFault known_faults[] = {
-    {nullptr, Aspect::scrolling, one_pixel_off_after_an_edit,
-     "an edit that pulls the view back may leave the plain field's lines a pixel off: it "
-     "reckons the fraction it scrolls by from its paragraphs as laid out at that moment"},
     {nullptr, Aspect::scrolling, undone_to_the_end,
      "the plain field scrolls to its caret after such an undo"},
     {nullptr, Aspect::editing, undone_to_the_end,
