@@ -265,17 +265,34 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source so
 }
 
 // The platform's widget knows its top line by its paragraph's number and its line in that
-// paragraph, and keeps both over an edit. Only an edit above the paragraph can move either.
+// paragraph, and keeps both over an edit. Only an edit above the line can move either, or one
+// that takes what the line held of its paragraph.
 LongTextEdit::TopLine LongTextEdit::top_line_before(qsizetype from) {
     if (static_cast<std::size_t>(top_) >= lines_.size()) return {};
+    if (from >= lines_[static_cast<std::size_t>(top_)]) {
+        TopLine top{true, true, top_};
+        top.inside_paragraph = top_inside_paragraph();
+        return top;
+    }
     int first = top_;
     while (first > 0 && !starts_paragraph(first)) --first;
     const qsizetype start = lines_[static_cast<std::size_t>(first)];
-    return {true, start, from < start ? breaks(from, start, start - from) : 0, top_ - first};
+    TopLine top{true, false, top_};
+    top.paragraph = start;
+    top.breaks_after_edit = from < start ? breaks(from, start, start - from) : 0;
+    top.line_in_paragraph = top_ - first;
+    return top;
 }
 
 void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
     if (!top.known) return;
+    if (top.below) {
+        // The lines above stand as they were; the top line may be gone from its paragraph.
+        if (top.inside_paragraph &&
+            (top.line >= lines_until(top.line + 1) || starts_paragraph(top.line)))
+            lose_top_line(top.line - 1, top.line, true, top.line);
+        return;
+    }
     // The paragraph of that number now begins after as many breaks from the edit on.
     qsizetype start = top.breaks_after_edit == 0 ? top.paragraph : from;
     for (qsizetype found = 0; found < top.breaks_after_edit; ++start) {
@@ -290,26 +307,24 @@ void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
         found += text_.at(start) == u'\n';
     }
     const int first = lineAt(start);
+    const int line = first + top.line_in_paragraph;
     int lines = 1;
     while (lines <= top.line_in_paragraph && first + lines < lines_until(first + lines + 1) &&
            !starts_paragraph(first + lines))
         ++lines;
-    if (lines <= top.line_in_paragraph) return lose_top_line(first, top.line_in_paragraph, lines);
-    const int line = first + top.line_in_paragraph;
+    if (lines == top.line_in_paragraph) return lose_top_line(first, first + lines, true, line);
+    if (lines < top.line_in_paragraph) return lose_top_line(first, first, false, line);
     top_ = std::min(line, lines_until(line) - 1);
 }
 
 // The edit left the top paragraph no line of the top line's number. The widget then takes the
-// visual line of the number it had for its top, scrolling there from where it believes it
-// stands: below the paragraph's last line where it lost just the top line, else at the
-// paragraph's first line, the margin above the text not counted. A scroll of less than a pixel
-// keeps no fraction.
-void LongTextEdit::lose_top_line(int first, int line_in_paragraph, int lines_left) {
-    top_ = first;
-    const qreal believed = lines_left == line_in_paragraph
-                               ? line_y(first + lines_left) - (line_height_ - spacing_)
-                               : line_y(first);
-    const int wanted = first + line_in_paragraph;
+// visual line of the number it had for its top, `wanted`, scrolling there from where it
+// believes it stands: at `believed_line`'s top, or just below the line before it where the
+// paragraph lost only its top line; no margin counts. Lines are reckoned from line `from`. A
+// scroll of less than a pixel keeps no fraction.
+void LongTextEdit::lose_top_line(int from, int believed_line, bool below_that_line, int wanted) {
+    top_ = from;
+    const qreal believed = line_y(believed_line) - (below_that_line ? line_height_ - spacing_ : 0);
     const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
     const qreal now = believed + fracture_;
     const auto pixels = static_cast<int>(now - view_top(top));
@@ -358,7 +373,10 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
                                 : QString();
     std::optional<UndoHistory::Entry> entry;
     if (record == Record::step) entry = history_.plan(kind, from, to, removed, caret_kept);
-    const TopLine top = top_line_before(from);
+    // A text set whole in place of one long paragraph leaves the view at its top, where the caret
+    // goes next: finding the old top line's number in the new text would wrap it that far.
+    TopLine top = top_line_before(from);
+    if (news == News::whole && top.breaks_after_edit == 0) top = {};
     const qsizetype before = length();
     text_.open(from, to, most);
     try {

@@ -136,18 +136,22 @@ private:
     qsizetype room(qsizetype from, qsizetype to) const;
     bool fits(qsizetype from, qsizetype to, qsizetype added, Source source, Refusal refusal);
     qsizetype breaks(qsizetype from, qsizetype to, qsizetype most) const;
-    // The top line as the platform's widget keeps it over an edit: its paragraph begins where
-    // it began, or so many breaks after the edit's start where the edit lies above it, and it
-    // is that paragraph's line so many.
+    // The top line as the platform's widget keeps it over an edit: where the edit lies below
+    // the top line's start, the line itself and whether it continues a paragraph; else its
+    // paragraph's start, or so many breaks after the edit's start where the edit lies above
+    // that, and its line in the paragraph.
     struct TopLine {
         bool known = false;
+        bool below = false;
+        int line = 0;
+        bool inside_paragraph = false;
         qsizetype paragraph = 0;
         qsizetype breaks_after_edit = 0;
         int line_in_paragraph = 0;
     };
     TopLine top_line_before(qsizetype from);
     void keep_top_line(const TopLine& top, qsizetype from);
-    void lose_top_line(int first, int line_in_paragraph, int lines_left);
+    void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
     bool has_break(qsizetype from, qsizetype to) const;
     using EditCommand = void (*)(LongTextEdit&);
     static EditCommand edit_command(const QKeyEvent* key);
