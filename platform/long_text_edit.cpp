@@ -93,12 +93,6 @@ bool is_separator(char16_t c) {
     }
 }
 
-bool is_plain_typing(const QKeyEvent* event) {
-    constexpr auto commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    return !event->text().isEmpty() && event->text().at(0).isPrint() &&
-           !(event->modifiers() & commands);
-}
-
 QString menu_text(const char* text, QKeySequence::StandardKey key) {
     QString shown = QCoreApplication::translate("QWidgetTextControl", text);
     const QKeySequence sequence(key);
@@ -326,9 +320,7 @@ void LongTextEdit::lose_top_line(int from, int believed_line, bool below_that_li
     top_ = from;
     const qreal believed = line_y(believed_line) - (below_that_line ? line_height_ - spacing_ : 0);
     const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
-    const qreal now = believed + fracture_;
-    const auto pixels = static_cast<int>(now - view_top(top));
-    fracture_ = pixels != 0 ? now - pixels - view_top(top) : 0;
+    fracture_ = fraction_after(believed + fracture_, top);
     top_ = top;
 }
 
@@ -687,47 +679,12 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
 
 // ---- Keyboard ----
 
-// The edit commands, under the keys the platform binds them to (Redo is Ctrl+Shift+Z on an X11
-// desktop, Ctrl+Y elsewhere): read by the shortcut override and by the key press alike.
-LongTextEdit::EditCommand LongTextEdit::edit_command(const QKeyEvent* key) {
-    struct Binding {
-        QKeySequence::StandardKey key;
-        EditCommand command;
-    };
-    static const Binding bindings[] = {
-        {QKeySequence::Undo, [](LongTextEdit& e) { e.undo(); }},
-        {QKeySequence::Redo, [](LongTextEdit& e) { e.redo(); }},
-        {QKeySequence::Copy, [](LongTextEdit& e) { e.copy(); }},
-        {QKeySequence::Cut, [](LongTextEdit& e) { e.cut(); }},
-        {QKeySequence::Paste, [](LongTextEdit& e) { e.paste(); }},
-        {QKeySequence::SelectAll,
-         [](LongTextEdit& e) {
-             e.selectAll();
-             e.offer_selection();
-         }},
-        {QKeySequence::DeleteStartOfWord, [](LongTextEdit& e) { e.delete_key(false, true); }},
-        {QKeySequence::DeleteEndOfWord, [](LongTextEdit& e) { e.delete_key(true, true); }},
-        {QKeySequence::DeleteEndOfLine, [](LongTextEdit& e) { e.delete_to_line_end(); }},
-    };
-    for (const Binding& binding : bindings)
-        if (key->matches(binding.key)) return binding.command;
-    return nullptr;
-}
-
 bool LongTextEdit::event(QEvent* event) {
     return Guarded(false, [&]() -> bool {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-            const bool edit_sequence = edit_command(key) != nullptr;
-            const bool navigation =
-                !(modifiers & (Qt::AltModifier | Qt::MetaModifier)) &&
-                ((key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown) ||
-                 key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
-            if (is_plain_typing(key) || edit_sequence || navigation) {
-                event->accept();
-                return true;
-            }
+        if (event->type() == QEvent::ShortcutOverride &&
+            takes_before_shortcuts(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
         }
         return QAbstractScrollArea::event(event);
     });
@@ -742,37 +699,55 @@ void LongTextEdit::keyPressEvent(QKeyEvent* event) {
 
 void LongTextEdit::press(QKeyEvent* event) {
     event->accept();
-    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (const EditCommand command = edit_command(event)) {
-        command(*this);
-        // As in the platform's widget, an edit key shows the caret afterwards, whether it edited
-        // or not, and offers what is then selected as the primary selection; copying and
-        // selecting all leave the view where it is.
-        if (!event->matches(QKeySequence::Copy) && !event->matches(QKeySequence::SelectAll)) {
-            show_caret();
-            offer_selection();
-        }
-        return;
+    const KeyAction action = key_action(*event);
+    switch (action.command) {
+        case KeyCommand::none:
+            return event->ignore();
+        case KeyCommand::type:
+            take(std::min(anchor_, position_), std::max(anchor_, position_), event->text(),
+                 anchor_ == position_ ? Step::typing : Step::other, Source::keys);
+            return;
+        case KeyCommand::line_break:
+            put_shown(std::min(anchor_, position_), std::max(anchor_, position_),
+                      QStringLiteral("\n"), Step::other);
+            history_.end_run();
+            return;
+        case KeyCommand::delete_back:
+        case KeyCommand::delete_forward:
+            delete_key(action.command == KeyCommand::delete_forward, false);
+            return show_caret();
+        case KeyCommand::copy:
+            return copy();
+        case KeyCommand::select_all:
+            selectAll();
+            return offer_selection();
+        case KeyCommand::undo:
+            undo();
+            break;
+        case KeyCommand::redo:
+            redo();
+            break;
+        case KeyCommand::cut:
+            cut();
+            break;
+        case KeyCommand::paste:
+            paste();
+            break;
+        case KeyCommand::delete_word_back:
+        case KeyCommand::delete_word_forward:
+            delete_key(action.command == KeyCommand::delete_word_forward, true);
+            break;
+        case KeyCommand::delete_to_line_end:
+            delete_to_line_end();
+            break;
+        default:
+            return move(action);
     }
-    if (move(event)) return;
-    const int key = event->key();
-    // Return with Control, Alt or Meta is no line break, as in the platform's widgets.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-        put_shown(std::min(anchor_, position_), std::max(anchor_, position_), QStringLiteral("\n"),
-                  Step::other);
-        history_.end_run();
-        return;
-    }
-    if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
-        delete_key(key == Qt::Key_Delete, false);
-        return show_caret();
-    }
-    if (is_plain_typing(event)) {
-        take(std::min(anchor_, position_), std::max(anchor_, position_), event->text(),
-             anchor_ == position_ ? Step::typing : Step::other, Source::keys);
-        return;
-    }
-    event->ignore();
+    // As in the platform's widget, an edit key shows the caret afterwards, whether it edited or
+    // not, and offers what is then selected as the primary selection; copying and selecting all
+    // leave the view where it is.
+    show_caret();
+    offer_selection();
 }
 
 void LongTextEdit::delete_key(bool forward, bool words) {
@@ -813,90 +788,45 @@ void LongTextEdit::delete_to_line_end() {
 }
 
 // Caret moves; with Shift they carry the selection.
-bool LongTextEdit::move(QKeyEvent* event) {
-    using K = QKeySequence;
-    struct Move {
-        K::StandardKey plain;
-        K::StandardKey select;
-        int what;
-    };
-    enum {
-        left,
-        right,
-        word_left,
-        word_right,
-        home,
-        end,
-        doc_start,
-        doc_end,
-        up,
-        down,
-        page_up,
-        page_down
-    };
-    static const Move moves[] = {
-        {K::MoveToPreviousChar, K::SelectPreviousChar, left},
-        {K::MoveToNextChar, K::SelectNextChar, right},
-        {K::MoveToPreviousWord, K::SelectPreviousWord, word_left},
-        {K::MoveToNextWord, K::SelectNextWord, word_right},
-        {K::MoveToStartOfLine, K::SelectStartOfLine, home},
-        {K::MoveToEndOfLine, K::SelectEndOfLine, end},
-        {K::MoveToStartOfDocument, K::SelectStartOfDocument, doc_start},
-        {K::MoveToEndOfDocument, K::SelectEndOfDocument, doc_end},
-        {K::MoveToPreviousLine, K::SelectPreviousLine, up},
-        {K::MoveToNextLine, K::SelectNextLine, down},
-        {K::MoveToPreviousPage, K::SelectPreviousPage, page_up},
-        {K::MoveToNextPage, K::SelectNextPage, page_down},
-    };
-    const Move* found = nullptr;
-    bool select = false;
-    for (const Move& m : moves) {
-        if (event->matches(m.plain)) {
-            found = &m;
-        } else if (event->matches(m.select)) {
-            found = &m;
-            select = true;
-        }
-        if (found) break;
-    }
-    if (!found) return false;
+void LongTextEdit::move(KeyAction action) {
+    const bool select = action.select;
     const qsizetype from = std::min(anchor_, position_);
     const qsizetype to = std::max(anchor_, position_);
     const bool had_selection = from != to;
-    switch (found->what) {
-        case left:
+    switch (action.command) {
+        case KeyCommand::char_left:
             move_to(!select && had_selection ? from : std::max(position_ - 1, qsizetype{0}),
                     select);
             break;
-        case right:
+        case KeyCommand::char_right:
             move_to(!select && had_selection ? to : std::min(position_ + 1, length()), select);
             break;
-        case word_left:
+        case KeyCommand::word_left:
             move_to(previous_word(position_), select);
             break;
-        case word_right:
+        case KeyCommand::word_right:
             move_to(next_word(position_), select);
             break;
-        case home:
+        case KeyCommand::line_start:
             move_to(lineStart(lineAt(position_)), select);
             break;
-        case end:
+        case KeyCommand::line_end:
             move_to(end_of_line(lineAt(position_)), select);
             break;
-        case doc_start:
+        case KeyCommand::text_start:
             move_to(0, select);
             break;
-        case doc_end:
+        case KeyCommand::text_end:
             move_to(length(), select);
             break;
-        case up:
-        case down: {
+        case KeyCommand::line_up:
+        case KeyCommand::line_down: {
             const qreal x = cursor_x();
-            const int target = lineAt(position_) + (found->what == up ? -1 : 1);
+            const int target = lineAt(position_) + (action.command == KeyCommand::line_up ? -1 : 1);
             if (target < 0 || target >= lines_until(target)) {
                 // Past the first or last line a selection still reaches the end; either way the
                 // caret shows.
-                if (select) move_to(found->what == up ? 0 : length(), true);
+                if (select) move_to(action.command == KeyCommand::line_up ? 0 : length(), true);
                 show_caret();
                 break;
             }
@@ -904,15 +834,16 @@ bool LongTextEdit::move(QKeyEvent* event) {
             wanted_x_ = x;
             break;
         }
-        case page_up:
-        case page_down:
-            page(found->what == page_down, select);
+        case KeyCommand::page_up:
+        case KeyCommand::page_down:
+            page(action.command == KeyCommand::page_down, select);
             // A page that only moves offers nothing, not even a selection it could not drop.
-            if (!select) return true;
+            if (!select) return;
             break;
+        default:
+            return;
     }
     offer_selection();
-    return true;
 }
 
 // A page on, as the platform's plain text widget pages. Down, the view's top goes to the first
@@ -1736,9 +1667,14 @@ qreal LongTextEdit::view_top(int top) {
 // the top line shows a pixel lower when the view came down to it and level when it came up.
 qreal LongTextEdit::view_after(int top) {
     const qreal now = view_top(top_) + fracture_;
-    if (top == top_) return now;
+    return top == top_ ? now : view_top(top) + fraction_after(now, top);
+}
+
+// What the view's top falls short of `top`'s place by, scrolled there from `now` by whole
+// pixels; with less than a pixel to go the widget does not scroll, and keeps no fraction.
+qreal LongTextEdit::fraction_after(qreal now, int top) {
     const auto pixels = static_cast<int>(now - view_top(top));
-    return pixels != 0 ? now - pixels : view_top(top);
+    return pixels != 0 ? now - pixels - view_top(top) : 0;
 }
 
 void LongTextEdit::set_top(int top) {

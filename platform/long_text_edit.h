@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/text_view/gap_buffer.h"
+#include "platform/text_view/key_map.h"
 #include "platform/text_view/undo_history.h"
 
 class QMenu;
@@ -153,10 +154,8 @@ private:
     void keep_top_line(const TopLine& top, qsizetype from);
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
     bool has_break(qsizetype from, qsizetype to) const;
-    using EditCommand = void (*)(LongTextEdit&);
-    static EditCommand edit_command(const QKeyEvent* key);
     void press(QKeyEvent* event);
-    bool move(QKeyEvent* event);
+    void move(KeyAction action);
     void offer_selection() const;
     void delete_key(bool forward, bool words);
     void delete_to_line_end();
@@ -213,6 +212,7 @@ private:
     bool starts_paragraph(int line);
     qreal view_top(int top);
     qreal view_after(int top);
+    qreal fraction_after(qreal now, int top);
     void set_top(int top);
     int height_of(int line);
     int find_height(int line);
