@@ -133,6 +133,7 @@ void LongTextEdit::SetText(std::string_view text) {
     // Shown piece by piece into the pane's own memory: a long text is never shown whole once
     // more beside it. No piece ends inside a CR LF.
     constexpr std::size_t piece = 16 * 1024;
+    const bool had_selection = anchor_ != position_;
     put(
         0, length(), static_cast<qsizetype>(text.size()),
         [text](GapBuffer& buffer) {
@@ -145,6 +146,12 @@ void LongTextEdit::SetText(std::string_view text) {
         },
         Step::other, Record::none, News::whole);
     clearUndoRedoStacks();
+    // The platform's document drops a selection as it empties itself, and says so once the new
+    // text is in.
+    if (had_selection && QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent dropped(this, -1, -1);
+        QAccessible::updateAccessibility(&dropped);
+    }
     const bool caret_moves = position_ != 0;
     move_to(0, false);
     if (!caret_moves && QAccessible::isActive()) {
@@ -324,6 +331,32 @@ void LongTextEdit::lose_top_line(int from, int believed_line, bool below_that_li
     top_ = top;
 }
 
+// The top line where it lies in the text's first paragraph, and none where it lies further on.
+LongTextEdit::TopLine LongTextEdit::top_line_in_first_paragraph() const {
+    if (static_cast<std::size_t>(top_) >= lines_.size() ||
+        has_break(0, lines_[static_cast<std::size_t>(top_)]))
+        return {};
+    TopLine top{true, false, top_};
+    top.line_in_paragraph = top_;
+    return top;
+}
+
+// A text set whole: the platform's document first empties itself, and its widget finds its top
+// line in the empty text before the new text goes in after it. A top line past the first
+// paragraph is gone with it: the view stands at the top in whole pixels. One past the first
+// line scrolls back to the top from where the widget believes it stands: below the empty
+// line's bottom where it was the second line, else at the text's top.
+void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
+    top_ = 0;
+    if (!top.known) {
+        fracture_ = 0;
+        return;
+    }
+    const int line = top.line_in_paragraph;
+    if (line == 0) return;
+    fracture_ = fraction_scrolled((line == 1 ? spacing_ : 0) + fracture_, -margin);
+}
+
 // How many line breaks [from, to) holds, counting no further than `most`.
 qsizetype LongTextEdit::breaks(qsizetype from, qsizetype to, qsizetype most) const {
     qsizetype found = 0;
@@ -365,10 +398,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
                                 : QString();
     std::optional<UndoHistory::Entry> entry;
     if (record == Record::step) entry = history_.plan(kind, from, to, removed, caret_kept);
-    // A text set whole in place of one long paragraph leaves the view at its top, where the caret
-    // goes next: finding the old top line's number in the new text would wrap it that far.
-    TopLine top = top_line_before(from);
-    if (news == News::whole && top.breaks_after_edit == 0) top = {};
+    const TopLine top = news == News::whole ? top_line_in_first_paragraph() : top_line_before(from);
     const qsizetype before = length();
     text_.open(from, to, most);
     try {
@@ -382,7 +412,10 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     if (added == 0 && from == to) return;
     ++revision_;
     rewrap(from, to, from + added);
-    keep_top_line(top, from);
+    if (news == News::whole)
+        top_line_over_a_new_text(top);
+    else
+        keep_top_line(top, from);
     view_after_edit_ = {top_, fracture_};
     for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
 
@@ -1673,8 +1706,12 @@ qreal LongTextEdit::view_after(int top) {
 // What the view's top falls short of `top`'s place by, scrolled there from `now` by whole
 // pixels; with less than a pixel to go the widget does not scroll, and keeps no fraction.
 qreal LongTextEdit::fraction_after(qreal now, int top) {
-    const auto pixels = static_cast<int>(now - view_top(top));
-    return pixels != 0 ? now - pixels - view_top(top) : 0;
+    return fraction_scrolled(now, view_top(top));
+}
+
+qreal LongTextEdit::fraction_scrolled(qreal now, qreal to) {
+    const auto pixels = static_cast<int>(now - to);
+    return pixels != 0 ? now - pixels - to : 0;
 }
 
 void LongTextEdit::set_top(int top) {

@@ -153,6 +153,8 @@ private:
     TopLine top_line_before(qsizetype from);
     void keep_top_line(const TopLine& top, qsizetype from);
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
+    TopLine top_line_in_first_paragraph() const;
+    void top_line_over_a_new_text(const TopLine& top);
     bool has_break(qsizetype from, qsizetype to) const;
     void press(QKeyEvent* event);
     void move(KeyAction action);
@@ -213,6 +215,7 @@ private:
     qreal view_top(int top);
     qreal view_after(int top);
     qreal fraction_after(qreal now, int top);
+    static qreal fraction_scrolled(qreal now, qreal to);
     void set_top(int top);
     int height_of(int line);
     int find_height(int line);

@@ -31,7 +31,8 @@ struct Step {
         middle,
         wheel,
         menu,
-        tab_out_and_back
+        tab_out_and_back,
+        set  // the program sets the text, as Encrypt and Decode do
     };
     Kind kind = press;
     Qt::Key key = Qt::Key_unknown;
@@ -72,6 +73,8 @@ QString describe(const Step& s) {
             return QStringLiteral("menu ") + s.text;
         case Step::tab_out_and_back:
             return QStringLiteral("tab out and back");
+        case Step::set:
+            return QStringLiteral("set by the program ") + quoted(s.text);
     }
     return {};
 }
@@ -133,6 +136,9 @@ void act(const Step& s, Field& f) {
         case Step::tab_out_and_back:
             QTest::keyClick(f.widget, Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            return;
+        case Step::set:
+            f.kind.set_text(f.widget, s.text);
             return;
     }
 }
@@ -357,8 +363,11 @@ private:
         } else if (roll < 97) {
             s.kind = Step::menu;
             s.text = QString::fromUtf16(any(menu));
-        } else {
+        } else if (roll < 99) {
             s.kind = Step::tab_out_and_back;
+        } else {
+            s.kind = Step::set;
+            s.text = text();
         }
         return s;
     }
