@@ -130,7 +130,7 @@ std::string LongTextEdit::GetText() const {
 }
 
 void LongTextEdit::SetText(std::string_view text) {
-    // Shown piece by piece into the pane's own memory: a long text is never shown whole once
+    // Shown piece by piece into the view's own memory: a long text is never shown whole once
     // more beside it. No piece ends inside a CR LF.
     constexpr std::size_t piece = 16 * 1024;
     const bool had_selection = anchor_ != position_;
@@ -200,11 +200,11 @@ void LongTextEdit::replace(qsizetype from, qsizetype to, QStringView typed, Refu
 
 void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::Kind kind,
                         Source source, Refusal refusal) {
-    // An entered text is never longer as the pane holds it; one beyond the limit even with
+    // An entered text is never longer as the view holds it; one beyond the limit even with
     // every line break halved is refused before it is mapped.
     if (!fits(from, to, typed.size() / 2, source, refusal)) return;
     // Cut where the pieces map as the whole would. A piece that must be composed is composed
-    // here; the others are mapped straight into the pane's memory, never copied whole.
+    // here; the others are mapped straight into the view's memory, never copied whole.
     constexpr qsizetype piece = 16 * 1024;
     std::vector<QString> pieces;
     qsizetype most = 0;
@@ -250,8 +250,8 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source so
     const std::string most = std::to_string(max_length);
     std::string message =
         source == Source::keys
-            ? "This pane is full: it holds at most " + most + " characters."
-            : "The text is too long to paste: a pane holds at most " + most + " characters.";
+            ? "This field is full: it holds at most " + most + " characters."
+            : "The text is too long to paste: a field holds at most " + most + " characters.";
     if (refusal == Refusal::at_once) {
         ShowMessage(message);
         return false;
@@ -676,7 +676,7 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
         const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction &&
                               !(event->modifiers() & Qt::ControlModifier);
         if (own_move) {
-            // Moved within the pane: the source goes here, as one undo step of two edits.
+            // Moved within the view: the source goes here, as one undo step of two edits.
             if (at >= start && at <= end) {
                 event->setDropAction(Qt::CopyAction);
                 event->accept();
@@ -1052,7 +1052,7 @@ std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const 
 // ---- Wrapping ----
 
 // A new font or width: the lines are found again, and a new font measured again when a line
-// is next wrapped. An empty pane measures nothing, so a window starts without it.
+// is next wrapped. An empty view measures nothing, so a window starts without it.
 void LongTextEdit::set_width_and_font(bool font_changed) {
     if (font_changed) widths_.clear();
     // A line of the platform's plain text layout takes the font's leading too, where it has one.
@@ -2161,7 +2161,7 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
             const qsizetype from = std::min(anchor_, position_);
             const qsizetype to = std::max(anchor_, position_);
             const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-            // Moved to another place: the text leaves this pane.
+            // Moved to another place: the text leaves this view.
             if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
                 put_shown(from, to, QString(), Step::other);
                 history_.end_run();

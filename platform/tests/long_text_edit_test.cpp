@@ -450,7 +450,7 @@ private slots:
         const QString shown =
             box_during([&] { QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); });
         QApplication::clipboard()->clear();
-        QCOMPARE(shown, QStringLiteral("The text is too long to paste: a pane holds at most "
+        QCOMPARE(shown, QStringLiteral("The text is too long to paste: a field holds at most "
                                        "67108864 characters."));
         QCOMPARE(edit->GetText(), original);
         QVERIFY(!edit->isUndoAvailable());
@@ -464,7 +464,7 @@ private slots:
         QApplication::clipboard()->clear();
         QCOMPARE(edit->length(), LongTextEdit::max_length);
         const QString typed = box_during([&] { QTest::keyClick(edit, Qt::Key_A); });
-        QCOMPARE(typed, QStringLiteral("This pane is full: it holds at most 67108864 characters."));
+        QCOMPARE(typed, QStringLiteral("This field is full: it holds at most 67108864 characters."));
         const QString composed = box_during([&] {
             QInputMethodEvent commit;
             commit.setCommitString(QStringLiteral("\u00fc"));
@@ -855,7 +855,7 @@ private slots:
             QAccessible::queryAccessibleInterface(edit)->editableTextInterface();
         QVERIFY(writer);
         const QString refusal = QStringLiteral(
-            "The text is too long to paste: a pane holds at most 67108864 characters.");
+            "The text is too long to paste: a field holds at most 67108864 characters.");
         const std::vector<std::pair<const char*, std::function<void()>>> edits = {
             {"insert, halved too long", [&] { writer->insertText(5, QString(4, u'x')); }},
             {"insert, too long counted", [&] { writer->insertText(5, QStringLiteral("xyz")); }},

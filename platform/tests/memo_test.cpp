@@ -110,7 +110,7 @@ private slots:
             QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
         }
         QApplication::clipboard()->clear();
-        QCOMPARE(shown, QStringLiteral("The text is too long to paste: a pane holds at most "
+        QCOMPARE(shown, QStringLiteral("The text is too long to paste: a field holds at most "
                                        "67108864 characters."));
         QCOMPARE(memo->GetText(), original);
     }
