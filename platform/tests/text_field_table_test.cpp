@@ -552,10 +552,18 @@ private slots:
             {"drag", dragged(-2, 3)},
             {"select, click",
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), clicked(0, Clicks::one))},
+            // Undoing a word deletion: the caret that deleted hears nothing of the text put back.
+            {"type, ctrl+backspace, undo", then(then(typed(QStringLiteral("ab cd")),
+                                                     keys(Qt::Key_Backspace, Qt::ControlModifier)),
+                                                keys(Qt::Key_Z, Qt::ControlModifier))},
             // What a command does to the other pane, the focus in it.
             {"set by the program", Act{[](Field& f) {
                  f.kind.set_text(f.widget, QStringLiteral("set by\nthe program"));
              }}},
+            {"select, set by the program",
+             then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), Act{[](Field& f) {
+                      f.kind.set_text(f.widget, QStringLiteral("set by\nthe program"));
+                  }})},
             {"emptied by the program", Act{[](Field& f) { f.kind.set_text(f.widget, {}); }}},
             {"emptied, then set by the program", Act{[](Field& f) {
                  f.kind.set_text(f.widget, {});
