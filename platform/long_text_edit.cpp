@@ -269,8 +269,9 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source so
 // paragraph, and keeps both over an edit. Only an edit above the line can move either, or one
 // that takes what the line held of its paragraph.
 LongTextEdit::TopLine LongTextEdit::top_line_before(qsizetype from) {
-    if (static_cast<std::size_t>(top_) >= lines_.size()) return {};
-    if (from >= lines_[static_cast<std::size_t>(top_)]) {
+    const qsizetype top_begins = top_start();
+    if (top_begins < 0) return {};
+    if (from >= top_begins) {
         TopLine top{true, true, top_};
         top.inside_paragraph = top_inside_paragraph();
         return top;
@@ -333,9 +334,8 @@ void LongTextEdit::lose_top_line(int from, int believed_line, bool below_that_li
 
 // The top line where it lies in the text's first paragraph, and none where it lies further on.
 LongTextEdit::TopLine LongTextEdit::top_line_in_first_paragraph() const {
-    if (static_cast<std::size_t>(top_) >= lines_.size() ||
-        has_break(0, lines_[static_cast<std::size_t>(top_)]))
-        return {};
+    const qsizetype start = top_start();
+    if (start < 0 || has_break(0, start)) return {};
     TopLine top{true, false, top_};
     top.line_in_paragraph = top_;
     return top;
