@@ -89,6 +89,10 @@ QString bytes_to_display(std::string_view bytes, LineBreaks breaks, char16_t sho
             const void* lf = std::memchr(in + i, '\n', stop - i);
             if (lf) stop = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - in);
         }
+        // Eight at a time: a loop this short runs only as fast as where the linker happens to
+        // put it, and a longer body leaves that little to matter.
+        for (; i + 8 <= stop; i += 8, written += 8)
+            for (std::size_t k = 0; k < 8; ++k) out[written + k] = shown[in[i + k]];
         for (; i < stop; ++i) out[written++] = shown[in[i]];
         if (i == n) break;
         if (in[i] == '\r' && i + 1 < n && in[i + 1] == '\n') {
