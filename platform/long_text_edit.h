@@ -3,7 +3,6 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
@@ -14,11 +13,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text_view/gap_buffer.h"
 #include "platform/text_view/key_map.h"
+#include "platform/text_view/line_breaker.h"
 #include "platform/text_view/undo_history.h"
 
 class QMenu;
@@ -179,21 +178,6 @@ private:
 
     // Wrapping and layout.
     void set_width_and_font(bool font_changed);
-    void measure() const;
-    class LineFinder;
-    std::int32_t width_after(unsigned before, unsigned byte) const;
-    std::int32_t checked(std::int32_t width) const;
-    bool may_break_before(qsizetype at) const;
-    bool joined(qsizetype at) const;
-    bool joined_bytes(unsigned before, unsigned byte) const;
-    std::int32_t width_in_ligatures(qsizetype start, qsizetype at) const;
-    std::int32_t width_of_run(qsizetype start, qsizetype at) const;
-    std::int32_t ligature_overhang(unsigned before, unsigned byte) const;
-    std::vector<qsizetype> clusters(const QString& text) const;
-    qsizetype cluster_edge(qsizetype start, qsizetype at) const;
-    bool breaks_in_context(qsizetype at, bool alone) const;
-    enum class Break : std::uint8_t;
-    static Break break_between(QChar before, QChar c);
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
     qsizetype shown_end(int line);
@@ -237,6 +221,7 @@ private:
     void update_caret();
 
     GapBuffer text_;
+    LineBreaker breaker_{text_};
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;
 
@@ -246,55 +231,12 @@ private:
     std::vector<qsizetype> lines_{0};
     bool wrapped_ = false;
     qreal width_ = 0;
-    // For each shown character its byte, or line_break; for each byte the width it adds to a
-    // line after another byte (or first on it), and how far its glyph reaches past that. A
-    // pair not measured yet, a line break, and a pair drawn as one glyph (whose width depends
-    // on the character before it too) are wider than any line.
-    static constexpr std::int32_t unmeasured = INT32_MAX;
-    static constexpr std::int32_t in_a_ligature = INT32_MAX - 1;  // see width_in_ligatures()
-    static constexpr unsigned line_break = 256;
-    static constexpr unsigned columns = 257;
-    static constexpr unsigned first_on_line = 256;
-    mutable QString shown_;
-    mutable std::vector<std::uint16_t> byte_of_;
-    mutable std::vector<std::int32_t> widths_;
-    mutable std::vector<std::int32_t> overhangs_;
-    mutable std::vector<bool> falls_back_;  // for each byte whether another font draws it
     // The heights of visual lines by their start, as of the text's `revision_`.
     std::uint64_t revision_ = 0;
     std::uint64_t heights_revision_ = ~std::uint64_t{0};  // none kept yet
     // A few lines' worth, so that asking costs no memory once an edit has landed.
     std::array<std::pair<qsizetype, int>, 64> heights_{};
     std::size_t next_height_ = 0;
-    // For each pair of bytes whether a line may break between them, learnt from the platform the
-    // first time a line could end there.
-    enum class Break : std::uint8_t {
-        unknown,
-        never,
-        allowed,
-        // The pair's own rule, but inside a number the rules look beyond the pair.
-        never_outside_numbers,
-        allowed_outside_numbers,
-    };
-    mutable std::vector<Break> breaks_;
-    // For each pair of bytes whether the font draws them as one glyph; a pair that does counts
-    // from join_first, and its ligature's widths are kept in ligature_steps_: what the second
-    // letter adds after each byte before the pair, and what each byte adds after the pair.
-    static constexpr std::uint8_t join_unknown = 0;
-    static constexpr std::uint8_t join_apart = 1;
-    static constexpr std::uint8_t join_first = 2;
-    mutable std::vector<std::uint8_t> joins_;
-    mutable std::vector<std::int32_t> ligature_steps_;
-    // The standard containers, as Qt's hash cannot run out of memory and go on.
-    mutable std::unordered_map<std::uint64_t, std::int32_t> ligature_widths_;
-    mutable std::unordered_map<std::uint16_t, std::int32_t> ligature_overhangs_;
-    mutable std::int32_t widest_ligature_overhang_ = 0;  // of every pair learnt to join
-    mutable std::unordered_map<QString, std::vector<qsizetype>> ligature_runs_;
-    mutable std::vector<bool> in_numbers_;  // for each byte whether a number may hold it
-    // For a pair inside a number: the number with what stands on either side, and the place.
-    mutable QHash<std::pair<QString, qsizetype>, bool> numbers_seen_;
-    mutable std::int32_t widest_overhang_ = 0;
-    mutable bool widths_grow_ = true;  // no pair of characters makes a line narrower
     int line_height_ = 1;
     qreal spacing_ = 1;   // a line's height as the layout has it, whole pixels or a fraction less
     qreal fracture_ = 0;  // what the view's top fell short of its place by, scrolled by pixels
