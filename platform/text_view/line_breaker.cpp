@@ -193,36 +193,34 @@ inline bool LineBreaker::may_break_before(qsizetype at) {
 }
 
 // Inside a number the rules look further than one pair: the pair is judged by the platform among
-// the signs and digits about it, and on either side the spaces past them, a number there and one
-// character more: the platform's rules for numbers reach that far (a currency sign after a
-// closing bracket and a space moves a break inside the number). With no digit among them there
-// is no number, and the pair's own rule holds. The same few numbers come again and again, so the
-// answers are kept.
+// the signs and digits about it, and on either side every number that follows past spaces, as
+// far as `2 * reach`, and one character more: the platform's rules for numbers reach that far (a
+// currency sign after a closing bracket and a space moves a break inside the number; "% 1" after
+// ":;$(12) " keeps "$(" together). With no digit among them there is no number, and the pair's
+// own rule holds. The same few numbers come again and again, so the answers are kept.
 bool LineBreaker::breaks_in_context(qsizetype at, bool alone) {
     constexpr qsizetype reach = 16;
+    const qsizetype size = text_.size();
     const auto part = [&](qsizetype i) { return in_numbers_[byte_of_[text_.at(i)]]; };
     const auto beyond = [&](qsizetype i) { return text_.at(i) != u'\n'; };
     bool digits = false;
     qsizetype from = at;
     while (from > 0 && from > at - reach && part(from - 1)) digits |= is_digit(text_.at(--from));
     qsizetype to = at;
-    while (to < text_.size() && to < at + reach && part(to)) digits |= is_digit(text_.at(to++));
+    while (to < size && to < at + reach && part(to)) digits |= is_digit(text_.at(to++));
     if (!digits) return alone;
-    // A number before this one, past spaces, is part of its context too.
-    qsizetype before = from;
-    while (before > 0 && before > at - reach && text_.at(before - 1) == u' ') --before;
-    if (before < from && before > 0 && part(before - 1)) {
-        from = before;
-        while (from > 0 && from > at - 2 * reach && part(from - 1)) --from;
+    for (qsizetype before = from; before > at - 2 * reach; from = before) {
+        while (before > 0 && before > at - 2 * reach && text_.at(before - 1) == u' ') --before;
+        if (before == from || before == 0 || !part(before - 1)) break;
+        while (before > 0 && before > at - 2 * reach && part(before - 1)) --before;
     }
     if (from > 0 && beyond(from - 1)) --from;
-    qsizetype after = to;
-    while (after < text_.size() && after < at + reach && text_.at(after) == u' ') ++after;
-    if (after < text_.size() && part(after)) {
-        while (after < text_.size() && after < at + 2 * reach && part(after)) ++after;
+    for (qsizetype after = to; after < at + 2 * reach; to = after) {
+        while (after < size && after < at + 2 * reach && text_.at(after) == u' ') ++after;
+        if (after == to || after == size || !part(after)) break;
+        while (after < size && after < at + 2 * reach && part(after)) ++after;
     }
-    to = after;
-    if (to < text_.size() && beyond(to)) ++to;
+    if (to < size && beyond(to)) ++to;
     const QString around = text(from, to);
     const auto known = numbers_seen_.constFind({around, at - from});
     if (known != numbers_seen_.constEnd()) return *known;
@@ -284,9 +282,17 @@ qsizetype LineBreaker::Finder::next(qsizetype start) {
     qsizetype base = 0;
     // Whether the character before `at`, the last on the line were it to end there, reaches past
     // the width. Spaces hang past the edge; a glyph that reaches past its advance must fit whole,
-    // as the platform's layout has it; the first glyph on a line stays on it.
+    // as the platform's layout has it; the first glyph on a line stays on it, after the spaces a
+    // paragraph may begin with too.
+    qsizetype first_glyph = -1;
+    const auto first_glyph_at = [&] {
+        if (first_glyph < 0)
+            for (first_glyph = start; first_glyph < length_ && text_.at(first_glyph) == u' ';)
+                ++first_glyph;
+        return first_glyph;
+    };
     const auto over = [&](qsizetype at, unsigned byte, std::int64_t kerning) {
-        if (at - 1 <= start || before == space_) return false;
+        if (before == space_ || at - 1 <= first_glyph_at()) return false;
         const std::int64_t end = width + kerning;
         const std::int32_t most =
             after_ligature ? std::max(overhangs_[before], breaker_.widest_ligature_overhang_)
@@ -327,6 +333,8 @@ qsizetype LineBreaker::Finder::next(qsizetype start) {
                     if (over(at, line_break, 0)) return end_before(start, at - 1);
                     return at + 1;
                 }
+                // Spaces a paragraph begins with that fill the line end it alone.
+                if (before == space_ && width > limit_ && at == first_glyph_at()) return at;
                 const unsigned byte = byte_of_[c];
                 std::int32_t& pair = widths_[before * columns + byte];
                 if (pair == unmeasured) pair = breaker_.width_after(before, byte);

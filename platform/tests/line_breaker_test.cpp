@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// Line breaking on its own, beside the platform's layout of each paragraph: generated texts of the
+// code page, at several widths, with the text's gap wherever an edit may have left it.
+#include "platform/text_view/line_breaker.h"
+
+#include <QTest>
+#include <QTextLayout>
+#include <random>
+
+#include "platform/code_page.h"
+#include "platform/fonts.h"
+#include "platform/text_view/gap_buffer.h"
+
+namespace {
+
+// Words, spaces, numbers with their signs, ligature pairs, stand-ins and words wider than a
+// line: what breaks lines in the most different ways.
+QString generated_text(unsigned seed) {
+    std::mt19937 random(seed);
+    const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    static const char* const pieces[] = {
+        "alpha", "beta",   "office",   "flu ",     "affluent",
+        "ffi",   "  ",     "    ",     "-",        "/",
+        "$(12)", "(-5)",   "1,000.50", "3.14%",    "+7 kg",
+        "€5",    "\"ok\"", "[x]",      "a-b/c",    "http://example.org/a?b=c",
+        "é",     "Æther",  "\x01",     "\x1b\x7f", "\x81",
+        "\xad",  "\t",     "\n",       "\n\n",     "Wo",
+        "AV",    "Ty.",    "x",        "12",       "  3",
+        "%",     "'s",     ":;"};
+    constexpr int count = sizeof(pieces) / sizeof(pieces[0]);
+    std::string bytes;
+    for (int n = 20 + below(200); n > 0; --n) {
+        if (below(30) == 0) {
+            bytes +=
+                std::string(static_cast<std::size_t>(30 + below(60)), 'm');  // wider than a line
+        } else {
+            bytes += pieces[below(count)];
+            if (below(3) != 0) bytes += ' ';
+        }
+    }
+    return bytes_to_display(bytes, LineBreaks::lf);
+}
+
+// Where the platform's layout starts each visual line of a text, laid out a paragraph at a time
+// as its plain text widget does.
+QList<qsizetype> platform_starts(const QString& text, const QFont& font, qreal width) {
+    QList<qsizetype> starts;
+    qsizetype paragraph = 0;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        QTextLayout layout(line.toString(), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width);
+            starts << paragraph + l.textStart();
+        }
+        layout.endLayout();
+        paragraph += line.size() + 1;
+    }
+    return starts;
+}
+
+QList<qsizetype> starts(LineBreaker& breaker) {
+    QList<qsizetype> found{0};
+    LineBreaker::Finder finder(breaker);
+    for (qsizetype next = finder.next(0); next >= 0; next = finder.next(next)) found << next;
+    return found;
+}
+
+void set(GapBuffer& buffer, const QString& text) {
+    buffer.open(0, buffer.size(), text.size());
+    buffer.write(text);
+    buffer.close();
+}
+
+// The gap moved to `at` by an edit that changes nothing there.
+void move_gap(GapBuffer& buffer, qsizetype at) {
+    buffer.open(at, at, 0);
+    buffer.close();
+}
+
+QFont pane_font(const char* family) {
+    QFont font = stand_in_font(QFont(QString::fromLatin1(family)));
+    font.setPixelSize(11);
+    return font;
+}
+
+}  // namespace
+
+class LineBreakerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void breaks_as_the_platform_does_wherever_the_gap_is_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("width");
+        for (const QString& family :
+             {QStringLiteral("MS Sans Serif"), QStringLiteral("Lucida Console")})
+            for (const qreal width : {257.0, 100.0, 37.0})
+                QTest::newRow(qPrintable(family + QStringLiteral(" at ") + QString::number(width)))
+                    << family << width;
+    }
+    void breaks_as_the_platform_does_wherever_the_gap_is() {
+        QFETCH(QString, family);
+        QFETCH(qreal, width);
+        const QFont font = pane_font(family.toLatin1().constData());
+        GapBuffer buffer;
+        LineBreaker breaker(buffer);
+        breaker.set_font(font);
+        breaker.set_width(width);
+        std::mt19937 random(11);
+        for (unsigned seed = 1; seed <= 1000; ++seed) {
+            const QString text = generated_text(seed);
+            const QList<qsizetype> expected = platform_starts(text, font, width);
+            set(buffer, text);
+            // At the end, at the start, and inside: every run beside the gap is summed alone.
+            for (qsizetype at :
+                 {text.size(), qsizetype{0},
+                  std::uniform_int_distribution<qsizetype>(0, text.size())(random)}) {
+                move_gap(buffer, at);
+                const QList<qsizetype> found = starts(breaker);
+                if (found != expected) {
+                    qsizetype i = 0;
+                    while (i < found.size() && i < expected.size() && found[i] == expected[i]) ++i;
+                    const qsizetype from = i > 0 ? expected[i - 1] : 0;
+                    QFAIL(qPrintable(
+                        QStringLiteral("seed %1, gap at %2: line %3 starts at %4, expected %5, in "
+                                       "\"%6\"")
+                            .arg(seed)
+                            .arg(at)
+                            .arg(i)
+                            .arg(i < found.size() ? found[i] : -1)
+                            .arg(i < expected.size() ? expected[i] : -1)
+                            .arg(text.mid(from, 80))));
+                }
+            }
+        }
+    }
+
+    // What was learnt of one font is no measure of another.
+    void a_new_font_is_measured_anew() {
+        const QString text = generated_text(3);
+        GapBuffer buffer;
+        set(buffer, text);
+        LineBreaker breaker(buffer);
+        breaker.set_width(100);
+        const QFont narrow = pane_font("MS Sans Serif");
+        QFont wide = narrow;
+        wide.setPixelSize(15);
+        breaker.set_font(narrow);
+        QCOMPARE(starts(breaker), platform_starts(text, narrow, 100));
+        breaker.set_font(wide);
+        QCOMPARE(starts(breaker), platform_starts(text, wide, 100));
+        breaker.set_width(37);
+        QCOMPARE(starts(breaker), platform_starts(text, wide, 37));
+    }
+};
+
+QTEST_MAIN(LineBreakerTest)
+#include "line_breaker_test.moc"
