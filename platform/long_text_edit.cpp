@@ -25,55 +25,12 @@
 #include "platform/guard.h"
 #include "platform/messages.h"
 #include "platform/text_view/accessible.h"
+#include "platform/text_view/words.h"
 
 namespace {
 
 // Room around the text, as a plain text widget leaves it.
 constexpr int margin = 4;
-
-bool is_space(char16_t c) {
-    return QChar::isSpace(c);
-}
-
-// Characters that stop a word move on their own, as the platform's text widgets have them.
-bool is_separator(char16_t c) {
-    switch (c) {
-        case u'.':
-        case u',':
-        case u'?':
-        case u'!':
-        case u'@':
-        case u'#':
-        case u'$':
-        case u':':
-        case u';':
-        case u'-':
-        case u'<':
-        case u'>':
-        case u'[':
-        case u']':
-        case u'(':
-        case u')':
-        case u'{':
-        case u'}':
-        case u'=':
-        case u'/':
-        case u'+':
-        case u'%':
-        case u'&':
-        case u'^':
-        case u'*':
-        case u'\'':
-        case u'"':
-        case u'`':
-        case u'~':
-        case u'|':
-        case u'\\':
-            return true;
-        default:
-            return false;
-    }
-}
 
 QString menu_text(const char* text, QKeySequence::StandardKey key) {
     QString shown = QCoreApplication::translate("QWidgetTextControl", text);
@@ -163,6 +120,14 @@ qsizetype LongTextEdit::length() const {
 void LongTextEdit::setSelection(qsizetype anchor, qsizetype position) {
     anchor_ = std::clamp(anchor, qsizetype{0}, length());
     move_to(position, true);
+}
+
+std::pair<qsizetype, qsizetype> LongTextEdit::wordAt(qsizetype position) const {
+    return word_at(text_, position);
+}
+
+std::pair<qsizetype, qsizetype> LongTextEdit::textLineAt(qsizetype position) const {
+    return logical_line_at(text_, position);
 }
 
 QString LongTextEdit::selectedText() const {
@@ -771,9 +736,9 @@ void LongTextEdit::delete_key(bool forward, bool words) {
     const bool selection = from != to;
     if (!selection) {
         if (forward) {
-            to = words ? next_word(position_) : std::min(position_ + 1, length());
+            to = words ? next_word(text_, position_) : std::min(position_ + 1, length());
         } else {
-            from = words ? previous_word(position_) : std::max(position_ - 1, qsizetype{0});
+            from = words ? previous_word(text_, position_) : std::max(position_ - 1, qsizetype{0});
         }
     }
     if (from == to) {
@@ -794,7 +759,7 @@ void LongTextEdit::delete_key(bool forward, bool words) {
 // From the anchor to the end of the caret's line; never the line break. With nothing between,
 // the caret still goes to the line's end, as in the platform's widgets.
 void LongTextEdit::delete_to_line_end() {
-    const qsizetype end = logical_line_at(position_).second;
+    const qsizetype end = logical_line_at(text_, position_).second;
     // At the line's end already, the platform's widget does and tells nothing.
     if (anchor_ == end && position_ == end) return;
     if (anchor_ == end) return move_to(end, true);
@@ -817,10 +782,10 @@ void LongTextEdit::move(KeyAction action) {
             move_to(!select && had_selection ? to : std::min(position_ + 1, length()), select);
             break;
         case KeyCommand::word_left:
-            move_to(previous_word(position_), select);
+            move_to(previous_word(text_, position_), select);
             break;
         case KeyCommand::word_right:
-            move_to(next_word(position_), select);
+            move_to(next_word(text_, position_), select);
             break;
         case KeyCommand::line_start:
             move_to(lineStart(lineAt(position_)), select);
@@ -967,68 +932,6 @@ void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, To
     }
     if (moved) QAccessible::updateAccessibility(&cursor);
     if (keep_anchor || had_selection) QAccessible::updateAccessibility(&selection);
-}
-
-// ---- Words and lines of text ----
-
-std::pair<qsizetype, qsizetype> LongTextEdit::logical_line_at(qsizetype position) const {
-    qsizetype start = position;
-    while (start > 0 && text_.at(start - 1) != u'\n') --start;
-    qsizetype end = position;
-    while (end < length() && text_.at(end) != u'\n') ++end;
-    return {start, end};
-}
-
-qsizetype LongTextEdit::next_word(qsizetype from) const {
-    const qsizetype n = length();
-    if (from >= n) return n;
-    if (text_.at(from) == u'\n') return from + 1;
-    qsizetype at = from;
-    const auto inside = [&](qsizetype i) { return i < n && text_.at(i) != u'\n'; };
-    if (is_separator(text_.at(at))) {
-        ++at;
-        while (inside(at) && is_separator(text_.at(at))) ++at;
-    } else {
-        while (inside(at) && !is_space(text_.at(at)) && !is_separator(text_.at(at))) ++at;
-    }
-    while (inside(at) && is_space(text_.at(at))) ++at;
-    return at;
-}
-
-qsizetype LongTextEdit::previous_word(qsizetype from) const {
-    if (from <= 0) return 0;
-    if (text_.at(from - 1) == u'\n') return from - 1;
-    qsizetype at = from;
-    const auto inside = [&](qsizetype i) { return i > 0 && text_.at(i - 1) != u'\n'; };
-    while (inside(at) && is_space(text_.at(at - 1))) --at;
-    if (inside(at) && is_separator(text_.at(at - 1))) {
-        --at;
-        while (inside(at) && is_separator(text_.at(at - 1))) --at;
-    } else {
-        while (inside(at) && !is_space(text_.at(at - 1)) && !is_separator(text_.at(at - 1))) --at;
-    }
-    return at;
-}
-
-// The word a double click selects: from the start of the word to its end.
-std::pair<qsizetype, qsizetype> LongTextEdit::word_at(qsizetype position) const {
-    const auto [line_start, line_end] = logical_line_at(position);
-    if (line_start == line_end) return {position, position};
-    qsizetype start = position;
-    if (position > line_start) {
-        const char16_t before = text_.at(position - 1);
-        if (!(position == line_end && (is_space(before) || is_separator(before))))
-            start =
-                std::max(line_start, previous_word(position < line_end ? position + 1 : position));
-    }
-    qsizetype end = start;
-    if (end < line_end && is_separator(text_.at(end))) {
-        ++end;
-        while (end < line_end && is_separator(text_.at(end))) ++end;
-    } else {
-        while (end < line_end && !is_space(text_.at(end)) && !is_separator(text_.at(end))) ++end;
-    }
-    return {start, end};
 }
 
 // ---- Wrapping ----
@@ -1584,7 +1487,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             (point - double_click_point_).manhattanLength() < QApplication::startDragDistance()) {
             triple_click_.stop();
             unit_ = Unit::line;
-            auto [start, end] = logical_line_at(at);
+            auto [start, end] = logical_line_at(text_, at);
             if (end < length()) ++end;  // the line break too
             unit_anchor_ = {start, end};
             clicked_line_ = {start, end};
@@ -1619,7 +1522,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
 // Shift+click after a triple click: from the clicked line's far side to the end of the line the
 // click meets that is furthest from it, the clicked line whole where the click meets it.
 void LongTextEdit::extend_by_line(qsizetype at) {
-    auto [start, end] = logical_line_at(at);
+    auto [start, end] = logical_line_at(text_, at);
     if (end < length()) ++end;
     if (at >= clicked_line_.first && at < clicked_line_.second) {
         anchor_ = clicked_line_.first;
@@ -1643,7 +1546,7 @@ void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
         move_to(clicked_word_.second, true);
         return;
     }
-    const auto [start, end] = word_at(at);
+    const auto [start, end] = word_at(text_, at);
     const int line = lineAt(start);
     if (at == start || end == start || lineAt(end) != line) return;
     const qsizetype first = lineStart(line);
@@ -1683,7 +1586,7 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
             return;
         }
         const QPoint point = event->position().toPoint();
-        const auto [start, end] = word_at(positionAt(point));
+        const auto [start, end] = word_at(text_, positionAt(point));
         unit_ = Unit::word;
         unit_anchor_ = {start, end};
         clicked_word_ = {start, end};
@@ -1727,7 +1630,7 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
         unit_anchor_.first = std::min(unit_anchor_.first, length());
         unit_anchor_.second = std::min(unit_anchor_.second, length());
         std::pair<qsizetype, qsizetype> here =
-            unit_ == Unit::word ? word_at(at) : logical_line_at(at);
+            unit_ == Unit::word ? word_at(text_, at) : logical_line_at(text_, at);
         if (unit_ == Unit::line && here.second < length()) ++here.second;
         if (at < unit_anchor_.first) {
             anchor_ = unit_anchor_.second;
@@ -1870,11 +1773,11 @@ QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
             case Qt::ImFont:
                 return font();
             case Qt::ImCursorPosition:
-                return static_cast<int>(position_ - self->logical_line_at(position_).first);
+                return static_cast<int>(position_ - logical_line_at(self->text_, position_).first);
             case Qt::ImAnchorPosition:
-                return static_cast<int>(anchor_ - self->logical_line_at(position_).first);
+                return static_cast<int>(anchor_ - logical_line_at(self->text_, position_).first);
             case Qt::ImSurroundingText: {
-                const auto [start, end] = self->logical_line_at(position_);
+                const auto [start, end] = logical_line_at(self->text_, position_);
                 return text(start, std::min(end, start + 1024));
             }
             case Qt::ImCurrentSelection:

@@ -76,10 +76,8 @@ public:
     qsizetype endOfLine(int line) { return end_of_line(line); }
 
     // The word about a position, and the line of text about it without its break.
-    std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const { return word_at(position); }
-    std::pair<qsizetype, qsizetype> textLineAt(qsizetype position) const {
-        return logical_line_at(position);
-    }
+    std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
+    std::pair<qsizetype, qsizetype> textLineAt(qsizetype position) const;
 
     QMenu* createStandardContextMenu();
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -208,12 +206,6 @@ private:
     void scroll_to(int top);
     qreal cursor_x();
     qsizetype position_in_line(int line, qreal x);
-
-    // Words and lines of text.
-    qsizetype next_word(qsizetype from) const;
-    qsizetype previous_word(qsizetype from) const;
-    std::pair<qsizetype, qsizetype> word_at(qsizetype position) const;
-    std::pair<qsizetype, qsizetype> logical_line_at(qsizetype position) const;
 
     void tell_change(qsizetype from, const QString& removed, qsizetype added, bool entered);
     void tell_whole(qsizetype removed, qsizetype added);

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "platform/text_view/words.h"
+
+namespace {
+
+// Characters that stop a word move on their own, as the platform's text widgets have them.
+bool is_separator(char16_t c) {
+    switch (c) {
+        case u'.':
+        case u',':
+        case u'?':
+        case u'!':
+        case u'@':
+        case u'#':
+        case u'$':
+        case u':':
+        case u';':
+        case u'-':
+        case u'<':
+        case u'>':
+        case u'[':
+        case u']':
+        case u'(':
+        case u')':
+        case u'{':
+        case u'}':
+        case u'=':
+        case u'/':
+        case u'+':
+        case u'%':
+        case u'&':
+        case u'^':
+        case u'*':
+        case u'\'':
+        case u'"':
+        case u'`':
+        case u'~':
+        case u'|':
+        case u'\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::pair<qsizetype, qsizetype> logical_line_at(const GapBuffer& text, qsizetype position) {
+    qsizetype start = position;
+    while (start > 0 && text.at(start - 1) != u'\n') --start;
+    qsizetype end = position;
+    while (end < text.size() && text.at(end) != u'\n') ++end;
+    return {start, end};
+}
+
+qsizetype next_word(const GapBuffer& text, qsizetype from) {
+    const qsizetype n = text.size();
+    if (from >= n) return n;
+    if (text.at(from) == u'\n') return from + 1;
+    qsizetype at = from;
+    const auto inside = [&](qsizetype i) { return i < n && text.at(i) != u'\n'; };
+    if (is_separator(text.at(at))) {
+        ++at;
+        while (inside(at) && is_separator(text.at(at))) ++at;
+    } else {
+        while (inside(at) && !is_space(text.at(at)) && !is_separator(text.at(at))) ++at;
+    }
+    while (inside(at) && is_space(text.at(at))) ++at;
+    return at;
+}
+
+qsizetype previous_word(const GapBuffer& text, qsizetype from) {
+    if (from <= 0) return 0;
+    if (text.at(from - 1) == u'\n') return from - 1;
+    qsizetype at = from;
+    const auto inside = [&](qsizetype i) { return i > 0 && text.at(i - 1) != u'\n'; };
+    while (inside(at) && is_space(text.at(at - 1))) --at;
+    if (inside(at) && is_separator(text.at(at - 1))) {
+        --at;
+        while (inside(at) && is_separator(text.at(at - 1))) --at;
+    } else {
+        while (inside(at) && !is_space(text.at(at - 1)) && !is_separator(text.at(at - 1))) --at;
+    }
+    return at;
+}
+
+// The word a double click selects: from the start of the word to its end.
+std::pair<qsizetype, qsizetype> word_at(const GapBuffer& text, qsizetype position) {
+    const auto [line_start, line_end] = logical_line_at(text, position);
+    if (line_start == line_end) return {position, position};
+    qsizetype start = position;
+    if (position > line_start) {
+        const char16_t before = text.at(position - 1);
+        if (!(position == line_end && (is_space(before) || is_separator(before))))
+            start = std::max(line_start,
+                             previous_word(text, position < line_end ? position + 1 : position));
+    }
+    qsizetype end = start;
+    if (end < line_end && is_separator(text.at(end))) {
+        ++end;
+        while (end < line_end && is_separator(text.at(end))) ++end;
+    } else {
+        while (end < line_end && !is_space(text.at(end)) && !is_separator(text.at(end))) ++end;
+    }
+    return {start, end};
+}
