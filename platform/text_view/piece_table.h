@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+// A text of UTF-16 code units kept as pieces of the chunks it was written in, so that an edit
+// costs the edit wherever it lands: nothing else moves. Typing in one place grows one piece; a
+// text set or pasted whole is one chunk, written where it stays.
+//
+// An edit opens room for the new text in place of a stretch, writes the new text, then closes;
+// memory running out while it opens, or while the caller makes what it writes, leaves the text
+// as it was. Closing allocates nothing.
+class PieceTable {
+public:
+    qsizetype size() const { return starts_.back(); }
+    char16_t at(qsizetype i) const {
+        if (i - starts_[hint_] >= pieces_[hint_].size() || i < starts_[hint_]) find(i);
+        return pieces_[hint_].utf16()[i - starts_[hint_]];
+    }
+    QString slice(qsizetype from, qsizetype to) const;
+
+    // The pieces in the text's order, and which of them holds a position (the last for the
+    // text's end) and where it begins.
+    const std::vector<QStringView>& pieces() const { return pieces_; }
+    std::size_t piece_at(qsizetype i) const;
+    qsizetype piece_start(std::size_t piece) const { return starts_[piece]; }
+
+    // Makes room for `room` characters to replace [from, to), which stays until close().
+    void open(qsizetype from, qsizetype to, qsizetype room);
+    // Writes into the room that open() left.
+    void write(QStringView piece);
+    // Where the next characters go, for a writer of its own that then says how many it wrote.
+    char16_t* next() { return free_ + written_; }
+    void wrote(qsizetype count) { written_ += count; }
+    // What was written replaces [from, to); or is dropped, and the text is as before.
+    void close() noexcept;
+    void discard() noexcept { written_ = 0; }
+
+private:
+    void find(qsizetype i) const;
+    void drop_unused_chunks() noexcept;
+
+    struct Chunk {
+        std::unique_ptr<char16_t[]> chars;
+        qsizetype capacity = 0;
+    };
+    std::vector<Chunk> chunks_;  // the last is the one written to
+    char16_t* free_ = nullptr;   // where the last chunk's free room begins
+    qsizetype room_ = 0;         // and how much there is
+    std::vector<QStringView> pieces_;
+    std::vector<qsizetype> starts_{0};  // each piece's start, and the text's size
+    mutable std::size_t hint_ = 0;      // the piece last read: reads come in runs
+    qsizetype opened_from_ = 0;
+    qsizetype opened_to_ = 0;
+    qsizetype written_ = 0;
+};
