@@ -863,11 +863,13 @@ class OutOfMemoryTest(AtSpiDesktopTest):
         desktop.key("alt+e", "Tab", "Tab")
         cipher = desktop.copy_focused()
         self.assertEqual(len(cipher), len(plain))
-        desktop.key("shift+Tab", "shift+Tab")
-        # Room for a message box, not for a second Encrypt, which makes its text whole beside
-        # the one the pane shows before it replaces it. Tried here with 0 to 128 MiB above what
-        # the program had mapped: the box showed with none, Encrypt failed up to 64 MiB and
-        # worked with 128. (The first Encrypt cannot be made to fail so: the memory the paste
+        # The text selected and copied: the primary selection and the clipboard hold it, in
+        # memory that the paste and the first Encrypt freed and a second Encrypt would take.
+        desktop.key("shift+Tab", "shift+Tab", "ctrl+a", "ctrl+c")
+        # Room for a message box, not for a second Encrypt, which writes its text beside the
+        # one the pane shows before that is let go. Tried here with 0, 8 and 32 MiB above what
+        # the program had mapped: the box showed with none, Encrypt failed up to 8 MiB and
+        # worked with 32. (The first Encrypt cannot be made to fail so: the memory the paste
         # has freed is enough for it, and a limit on the address space does not take that back.)
         self.limit(process, self.address_space(process) + 8 * self.MiB)
         desktop.key("alt+e")

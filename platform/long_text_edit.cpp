@@ -63,8 +63,10 @@ LongTextEdit::~LongTextEdit() = default;
 std::string LongTextEdit::GetText() const {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(length() + length() / 32));
-    append_display_bytes(bytes, text_.before());
-    append_display_bytes(bytes, text_.after());
+    text_.visit(0, length(), [&bytes](QStringView run, qsizetype) {
+        append_display_bytes(bytes, run);
+        return true;
+    });
     return bytes;
 }
 
@@ -75,7 +77,7 @@ void LongTextEdit::SetText(std::string_view text) {
     const bool had_selection = anchor_ != position_;
     put(
         0, length(), static_cast<qsizetype>(text.size()),
-        [text](GapBuffer& buffer) {
+        [text](PieceTable& buffer) {
             for (std::size_t from = 0; from < text.size();) {
                 std::size_t to = std::min(text.size(), from + piece);
                 if (text[to - 1] == '\r' && to < text.size()) ++to;
@@ -178,7 +180,7 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
     }
     put(
         from, to, most,
-        [&pieces](GapBuffer& buffer) {
+        [&pieces](PieceTable& buffer) {
             for (QString& part : pieces) {
                 buffer.wrote(write_entry(part, buffer.next()));
                 part = QString();
@@ -307,27 +309,25 @@ void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
 // How many line breaks [from, to) holds, counting no further than `most`.
 qsizetype LongTextEdit::breaks(qsizetype from, qsizetype to, qsizetype most) const {
     qsizetype found = 0;
-    for (const auto& [part, at] : {std::pair{text_.before(), qsizetype(0)},
-                                   std::pair{text_.after(), text_.before().size()}}) {
-        const qsizetype begin = std::clamp(from - at, qsizetype(0), part.size());
-        const qsizetype end = std::clamp(to - at, qsizetype(0), part.size());
-        for (qsizetype i = begin; i < end && found < most; ++i) found += part[i] == u'\n';
-    }
+    text_.visit(from, to, [&](QStringView run, qsizetype) {
+        for (qsizetype i = 0; i < run.size() && found < most; ++i) found += run[i] == u'\n';
+        return found < most;
+    });
     return found;
 }
 
 bool LongTextEdit::has_break(qsizetype from, qsizetype to) const {
-    const QStringView before = text_.before();
-    const QStringView after = text_.after();
-    const qsizetype gap = before.size();
-    if (from < gap && before.sliced(from, std::min(to, gap) - from).contains(u'\n')) return true;
-    return to > gap &&
-           after.sliced(std::max(from, gap) - gap, to - std::max(from, gap)).contains(u'\n');
+    bool found = false;
+    text_.visit(from, to, [&](QStringView run, qsizetype) {
+        found = run.contains(u'\n');
+        return !found;
+    });
+    return found;
 }
 
 void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind) {
     put(
-        from, to, shown.size(), [&shown](GapBuffer& buffer) { buffer.write(shown); }, kind,
+        from, to, shown.size(), [&shown](PieceTable& buffer) { buffer.write(shown); }, kind,
         Record::step);
 }
 
@@ -472,7 +472,7 @@ void LongTextEdit::undo() {
             caret_kept_at_edit_ = step.caret_kept;
             put(
                 step.at, step.at + step.length, step.removed.size(),
-                [&step](GapBuffer& buffer) { buffer.write(step.removed); }, step.kind,
+                [&step](PieceTable& buffer) { buffer.write(step.removed); }, step.kind,
                 Record::none);
             step.inserted = std::move(inserted);
             history_.undone();
@@ -494,7 +494,7 @@ void LongTextEdit::redo() {
             Step& step = history_.to_redo();
             put(
                 step.at, step.at + step.removed.size(), step.length,
-                [&step](GapBuffer& buffer) { buffer.write(step.inserted); }, step.kind,
+                [&step](PieceTable& buffer) { buffer.write(step.inserted); }, step.kind,
                 Record::none);
             history_.redone();
             step.inserted = QString();
@@ -1232,11 +1232,13 @@ int LongTextEdit::visible_lines() const {
 
 // Where the first line break is; the text's length where there is none.
 qsizetype LongTextEdit::first_break() const {
-    const QStringView before = text_.before();
-    const qsizetype in_before = before.indexOf(u'\n');
-    if (in_before >= 0) return in_before;
-    const qsizetype in_after = text_.after().indexOf(u'\n');
-    return in_after >= 0 ? before.size() + in_after : length();
+    qsizetype found = length();
+    text_.visit(0, length(), [&](QStringView run, qsizetype start) {
+        const qsizetype at = run.indexOf(u'\n');
+        if (at >= 0) found = start + at;
+        return at < 0;
+    });
+    return found;
 }
 
 // Whole lines that show below the first line on screen, once scrolled: no margin above them.

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_view/gap_buffer.h"
 #include "platform/text_view/key_map.h"
 #include "platform/text_view/line_breaker.h"
+#include "platform/text_view/piece_table.h"
 #include "platform/text_view/undo_history.h"
 
 class QMenu;
@@ -118,7 +118,7 @@ protected:
 private:
     using Step = UndoHistory::Step;
 
-    using Pieces = std::function<void(GapBuffer&)>;
+    using Pieces = std::function<void(PieceTable&)>;
     enum class Record { step, none };
 
     // Where an entry comes from, for the words of its refusal.
@@ -212,7 +212,7 @@ private:
     void restart_blink();
     void update_caret();
 
-    GapBuffer text_;
+    PieceTable text_;
     LineBreaker breaker_{text_};
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;

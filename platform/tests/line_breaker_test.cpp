@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Line breaking on its own, beside the platform's layout of each paragraph: generated texts of the
-// code page, at several widths, with the text's gap wherever an edit may have left it.
+// code page, at several widths, with the text in pieces that meet wherever edits may have left
+// them.
 #include "platform/text_view/line_breaker.h"
 
 #include <QTest>
@@ -9,7 +10,7 @@
 
 #include "platform/code_page.h"
 #include "platform/fonts.h"
-#include "platform/text_view/gap_buffer.h"
+#include "platform/text_view/piece_table.h"
 
 namespace {
 
@@ -69,15 +70,18 @@ QList<qsizetype> starts(LineBreaker& breaker) {
     return found;
 }
 
-void set(GapBuffer& buffer, const QString& text) {
+void set(PieceTable& buffer, const QString& text) {
     buffer.open(0, buffer.size(), text.size());
     buffer.write(text);
     buffer.close();
 }
 
-// The gap moved to `at` by an edit that changes nothing there.
-void move_gap(GapBuffer& buffer, qsizetype at) {
-    buffer.open(at, at, 0);
+// The character at `at` written again: the text is as it was, in pieces that meet there.
+void write_again(PieceTable& buffer, qsizetype at) {
+    if (at >= buffer.size()) return;
+    const QString c = buffer.slice(at, at + 1);
+    buffer.open(at, at + 1, 1);
+    buffer.write(c);
     buffer.close();
 }
 
@@ -93,7 +97,7 @@ class LineBreakerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void breaks_as_the_platform_does_wherever_the_gap_is_data() {
+    void breaks_as_the_platform_does_wherever_pieces_meet_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<qreal>("width");
         for (const QString& family :
@@ -102,11 +106,11 @@ private slots:
                 QTest::newRow(qPrintable(family + QStringLiteral(" at ") + QString::number(width)))
                     << family << width;
     }
-    void breaks_as_the_platform_does_wherever_the_gap_is() {
+    void breaks_as_the_platform_does_wherever_pieces_meet() {
         QFETCH(QString, family);
         QFETCH(qreal, width);
         const QFont font = pane_font(family.toLatin1().constData());
-        GapBuffer buffer;
+        PieceTable buffer;
         LineBreaker breaker(buffer);
         breaker.set_font(font);
         breaker.set_width(width);
@@ -115,19 +119,26 @@ private slots:
             const QString text = generated_text(seed);
             const QList<qsizetype> expected = platform_starts(text, font, width);
             set(buffer, text);
-            // At the end, at the start, and inside: every run beside the gap is summed alone.
+            // At the start and inside, one after another: each piece is summed alone.
             for (qsizetype at :
                  {text.size(), qsizetype{0},
                   std::uniform_int_distribution<qsizetype>(0, text.size())(random)}) {
-                move_gap(buffer, at);
+                write_again(buffer, at);
                 const QList<qsizetype> found = starts(breaker);
+                // A finder asked again for a line it has passed.
+                if (expected.size() > 2) {
+                    LineBreaker::Finder again(breaker);
+                    again.next(expected.back());
+                    QCOMPARE(again.next(expected[1]), expected[2]);
+                }
                 if (found != expected) {
                     qsizetype i = 0;
                     while (i < found.size() && i < expected.size() && found[i] == expected[i]) ++i;
                     const qsizetype from = i > 0 ? expected[i - 1] : 0;
                     QFAIL(qPrintable(
-                        QStringLiteral("seed %1, gap at %2: line %3 starts at %4, expected %5, in "
-                                       "\"%6\"")
+                        QStringLiteral(
+                            "seed %1, pieces meeting at %2: line %3 starts at %4, expected %5, in "
+                            "\"%6\"")
                             .arg(seed)
                             .arg(at)
                             .arg(i)
@@ -142,7 +153,7 @@ private slots:
     // What was learnt of one font is no measure of another.
     void a_new_font_is_measured_anew() {
         const QString text = generated_text(3);
-        GapBuffer buffer;
+        PieceTable buffer;
         set(buffer, text);
         LineBreaker breaker(buffer);
         breaker.set_width(100);

@@ -464,7 +464,8 @@ private slots:
         QApplication::clipboard()->clear();
         QCOMPARE(edit->length(), LongTextEdit::max_length);
         const QString typed = box_during([&] { QTest::keyClick(edit, Qt::Key_A); });
-        QCOMPARE(typed, QStringLiteral("This field is full: it holds at most 67108864 characters."));
+        QCOMPARE(typed,
+                 QStringLiteral("This field is full: it holds at most 67108864 characters."));
         const QString composed = box_during([&] {
             QInputMethodEvent commit;
             commit.setCommitString(QStringLiteral("\u00fc"));

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "platform/code_page.h"
-#include "platform/text_view/gap_buffer.h"
+#include "platform/text_view/piece_table.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ private slots:
     void as_the_platform_cursor_moves_and_selects() {
         for (unsigned seed = 1; seed <= 500; ++seed) {
             const QString text = generated_text(seed);
-            GapBuffer buffer;
+            PieceTable buffer;
             buffer.open(0, 0, text.size());
             buffer.write(text);
             buffer.close();

@@ -198,7 +198,7 @@ inline bool LineBreaker::may_break_before(qsizetype at) {
 // currency sign after a closing bracket and a space moves a break inside the number; "% 1" after
 // ":;$(12) " keeps "$(" together). With no digit among them there is no number, and the pair's
 // own rule holds. The same few numbers come again and again, so the answers are kept.
-bool LineBreaker::breaks_in_context(qsizetype at, bool alone) {
+[[gnu::cold]] bool LineBreaker::breaks_in_context(qsizetype at, bool alone) {
     constexpr qsizetype reach = 16;
     const qsizetype size = text_.size();
     const auto part = [&](qsizetype i) { return in_numbers_[byte_of_[text_.at(i)]]; };
@@ -231,10 +231,7 @@ bool LineBreaker::breaks_in_context(qsizetype at, bool alone) {
 }
 
 LineBreaker::Finder::Finder(LineBreaker& breaker)
-    : text_(breaker.text_),
-      runs_{breaker.text_.before(), breaker.text_.after()},
-      length_(breaker.text_.size()),
-      breaker_(breaker) {
+    : text_(breaker.text_), length_(breaker.text_.size()), breaker_(breaker) {
     if (breaker.widths_.empty()) breaker.measure();
     byte_of_ = breaker.byte_of_.data();
     widths_ = breaker.widths_.data();
@@ -279,20 +276,14 @@ qsizetype LineBreaker::Finder::next(qsizetype start) {
     unsigned before = first_on_line;
     // The character after a ligature is kerned against the ligature, not its last letter.
     bool after_ligature = false;
-    qsizetype base = 0;
     // Whether the character before `at`, the last on the line were it to end there, reaches past
     // the width. Spaces hang past the edge; a glyph that reaches past its advance must fit whole,
     // as the platform's layout has it; the first glyph on a line stays on it, after the spaces a
     // paragraph may begin with too.
-    qsizetype first_glyph = -1;
-    const auto first_glyph_at = [&] {
-        if (first_glyph < 0)
-            for (first_glyph = start; first_glyph < length_ && text_.at(first_glyph) == u' ';)
-                ++first_glyph;
-        return first_glyph;
-    };
+    qsizetype first_glyph = start;
+    while (first_glyph < length_ && text_.at(first_glyph) == u' ') ++first_glyph;
     const auto over = [&](qsizetype at, unsigned byte, std::int64_t kerning) {
-        if (before == space_ || at - 1 <= first_glyph_at()) return false;
+        if (at - 1 <= first_glyph || before == space_) return false;
         const std::int64_t end = width + kerning;
         const std::int32_t most =
             after_ligature ? std::max(overhangs_[before], breaker_.widest_ligature_overhang_)
@@ -307,9 +298,14 @@ qsizetype LineBreaker::Finder::next(qsizetype start) {
         // The layout lets a word it has to cut reach into the space after it.
         return end + overhang > limit_ && (byte != space_ || last_break(start, at - 1) >= 0);
     };
-    for (const QStringView run : runs_) {
-        const char16_t* chars = run.utf16();
-        const qsizetype size = run.size();
+    const std::vector<QStringView>& runs = text_.pieces();
+    // Lines are found one after another: the piece the last one ended in, or one after it.
+    while (run_ + 1 < runs.size() && text_.piece_start(run_ + 1) <= start) ++run_;
+    if (text_.piece_start(run_) > start) run_ = text_.piece_at(start);
+    for (std::size_t run = run_; run < runs.size(); ++run) {
+        const char16_t* chars = runs[run].utf16();
+        const qsizetype size = runs[run].size();
+        const qsizetype base = text_.piece_start(run);
         for (qsizetype i = std::max(start - base, qsizetype{0}); i < size;) {
             if (i + block <= size && !after_ligature) {
                 std::int64_t sum = width;
@@ -334,7 +330,7 @@ qsizetype LineBreaker::Finder::next(qsizetype start) {
                     return at + 1;
                 }
                 // Spaces a paragraph begins with that fill the line end it alone.
-                if (before == space_ && width > limit_ && at == first_glyph_at()) return at;
+                if (at == first_glyph && width > limit_ && at > start) return at;
                 const unsigned byte = byte_of_[c];
                 std::int32_t& pair = widths_[before * columns + byte];
                 if (pair == unmeasured) pair = breaker_.width_after(before, byte);
@@ -354,7 +350,6 @@ qsizetype LineBreaker::Finder::next(qsizetype start) {
                 }
             }
         }
-        base += size;
     }
     if (over(length_, line_break, 0)) return end_before(start, length_ - 1);
     return -1;

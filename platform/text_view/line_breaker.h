@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text_view/gap_buffer.h"
+#include "platform/text_view/piece_table.h"
 
 // Where a text's visual lines end at a width, as the platform's layout ends them, for texts of
 // one code page's characters ("\n" for a line break).
@@ -23,7 +23,7 @@
 // further. Nothing is measured until a line is first found.
 class LineBreaker {
 public:
-    explicit LineBreaker(const GapBuffer& text) : text_(text) {}
+    explicit LineBreaker(const PieceTable& text) : text_(text) {}
 
     // A new font is measured again when a line is next found.
     void set_font(const QFont& font);
@@ -43,8 +43,7 @@ public:
         qsizetype end_before(qsizetype start, qsizetype over) const;
         qsizetype last_break(qsizetype start, qsizetype over) const;
 
-        const GapBuffer& text_;
-        const std::array<QStringView, 2> runs_;
+        const PieceTable& text_;
         const qsizetype length_;
         LineBreaker& breaker_;
         const std::uint16_t* byte_of_ = nullptr;
@@ -53,6 +52,7 @@ public:
         std::int64_t limit_ = 0;
         std::int64_t block_limit_ = 0;
         unsigned space_ = 0;
+        std::size_t run_ = 0;
     };
 
 private:
@@ -72,7 +72,7 @@ private:
     enum class Break : std::uint8_t;
     static Break break_between(QChar before, QChar c);
 
-    const GapBuffer& text_;
+    const PieceTable& text_;
     QFont font_;
     qreal width_ = 0;
 

@@ -13,7 +13,10 @@ constexpr qsizetype shared_chunk = 64 * 1024;
 }  // namespace
 
 void PieceTable::find(qsizetype i) const {
-    hint_ = piece_at(i);
+    const std::size_t piece = piece_at(i);
+    hint_from_ = starts_[piece];
+    hint_to_ = starts_[piece + 1];
+    hint_chars_ = pieces_[piece].utf16();
 }
 
 std::size_t PieceTable::piece_at(qsizetype i) const {
@@ -26,13 +29,11 @@ QString PieceTable::slice(qsizetype from, qsizetype to) const {
     if (from >= to) return QString();
     QString part(to - from, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(part.data());
-    for (std::size_t k = piece_at(from); from < to; ++k) {
-        const qsizetype offset = from - starts_[k];
-        const qsizetype n = std::min(pieces_[k].size() - offset, to - from);
-        std::memcpy(out, pieces_[k].utf16() + offset, static_cast<std::size_t>(n) * 2);
-        out += n;
-        from += n;
-    }
+    visit(from, to, [&](QStringView run, qsizetype) {
+        std::memcpy(out, run.utf16(), static_cast<std::size_t>(run.size()) * 2);
+        out += run.size();
+        return true;
+    });
     return part;
 }
 
@@ -41,6 +42,14 @@ void PieceTable::open(qsizetype from, qsizetype to, qsizetype room) {
     // an edit inside a piece leaves it two, with the new text between.
     pieces_.reserve(pieces_.size() + 2);
     starts_.reserve(starts_.size() + 2);
+    // The chunk last written to, once the text holds nothing of it, is written again from its
+    // start: a text set anew after one as long takes no fresh memory, which costs more than
+    // the writing.
+    if (room_ < room && !chunks_.empty() && chunks_.back().capacity >= room &&
+        !holds(chunks_.back())) {
+        free_ = chunks_.back().chars.get();
+        room_ = chunks_.back().capacity;
+    }
     if (room_ < room) {
         chunks_.reserve(chunks_.size() + 1);
         const qsizetype capacity = std::max(room, shared_chunk);
@@ -64,6 +73,7 @@ void PieceTable::write(QStringView piece) {
 void PieceTable::close() noexcept {
     const qsizetype from = opened_from_;
     const qsizetype to = opened_to_;
+    if (from == to && written_ == 0) return;
     const qsizetype old_size = size();
     QStringView added(free_, written_);
     free_ += written_;
@@ -105,23 +115,24 @@ void PieceTable::close() noexcept {
     starts_.resize(pieces_.size() + 1);
     for (std::size_t k = begin; k < pieces_.size(); ++k)
         starts_[k + 1] = starts_[k] + pieces_[k].size();
-    hint_ = 0;
+    hint_to_ = hint_from_;  // none: the pieces have moved
     // A long stretch removed may leave chunks that hold nothing of the text now.
     if (to - from >= shared_chunk || to - from > old_size / 2) drop_unused_chunks();
 }
 
+bool PieceTable::holds(const Chunk& chunk) const noexcept {
+    const char16_t* begin = chunk.chars.get();
+    return std::any_of(pieces_.begin(), pieces_.end(), [&](QStringView piece) {
+        return piece.utf16() >= begin && piece.utf16() < begin + chunk.capacity;
+    });
+}
+
 void PieceTable::drop_unused_chunks() noexcept {
-    const auto used = [&](const Chunk& chunk) {
-        const char16_t* begin = chunk.chars.get();
-        return std::any_of(pieces_.begin(), pieces_.end(), [&](QStringView piece) {
-            return piece.utf16() >= begin && piece.utf16() < begin + chunk.capacity;
-        });
-    };
     if (chunks_.empty()) return;
     // The last chunk is the one written to next.
     std::size_t kept = 0;
     for (std::size_t k = 0; k + 1 < chunks_.size(); ++k)
-        if (used(chunks_[k])) chunks_[kept++] = std::move(chunks_[k]);
+        if (holds(chunks_[k])) chunks_[kept++] = std::move(chunks_[k]);
     if (kept + 1 < chunks_.size()) chunks_[kept] = std::move(chunks_.back());
     ++kept;
     chunks_.resize(kept);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,10 +18,20 @@ class PieceTable {
 public:
     qsizetype size() const { return starts_.back(); }
     char16_t at(qsizetype i) const {
-        if (i - starts_[hint_] >= pieces_[hint_].size() || i < starts_[hint_]) find(i);
-        return pieces_[hint_].utf16()[i - starts_[hint_]];
+        if (i < hint_from_ || i >= hint_to_) find(i);
+        return hint_chars_[i - hint_from_];
     }
     QString slice(qsizetype from, qsizetype to) const;
+    // Calls `visit(run, start)` for each run of [from, to) in order, while it returns true.
+    template <typename Visit>
+    void visit(qsizetype from, qsizetype to, Visit visit) const {
+        for (std::size_t k = piece_at(from); from < to && k < pieces_.size(); ++k) {
+            const qsizetype offset = from - starts_[k];
+            const qsizetype n = std::min(pieces_[k].size() - offset, to - from);
+            if (!visit(pieces_[k].sliced(offset, n), from)) return;
+            from += n;
+        }
+    }
 
     // The pieces in the text's order, and which of them holds a position (the last for the
     // text's end) and where it begins.
@@ -40,19 +51,23 @@ public:
     void discard() noexcept { written_ = 0; }
 
 private:
-    void find(qsizetype i) const;
-    void drop_unused_chunks() noexcept;
-
     struct Chunk {
         std::unique_ptr<char16_t[]> chars;
         qsizetype capacity = 0;
     };
+    void find(qsizetype i) const;
+    bool holds(const Chunk& chunk) const noexcept;
+    void drop_unused_chunks() noexcept;
+
     std::vector<Chunk> chunks_;  // the last is the one written to
     char16_t* free_ = nullptr;   // where the last chunk's free room begins
     qsizetype room_ = 0;         // and how much there is
     std::vector<QStringView> pieces_;
     std::vector<qsizetype> starts_{0};  // each piece's start, and the text's size
-    mutable std::size_t hint_ = 0;      // the piece last read: reads come in runs
+    // The piece last read, as reads come in runs: its stretch of the text and its characters.
+    mutable qsizetype hint_from_ = 0;
+    mutable qsizetype hint_to_ = 0;
+    mutable const char16_t* hint_chars_ = nullptr;
     qsizetype opened_from_ = 0;
     qsizetype opened_to_ = 0;
     qsizetype written_ = 0;

@@ -45,7 +45,7 @@ bool is_separator(char16_t c) {
 
 }  // namespace
 
-std::pair<qsizetype, qsizetype> logical_line_at(const GapBuffer& text, qsizetype position) {
+std::pair<qsizetype, qsizetype> logical_line_at(const PieceTable& text, qsizetype position) {
     qsizetype start = position;
     while (start > 0 && text.at(start - 1) != u'\n') --start;
     qsizetype end = position;
@@ -53,7 +53,7 @@ std::pair<qsizetype, qsizetype> logical_line_at(const GapBuffer& text, qsizetype
     return {start, end};
 }
 
-qsizetype next_word(const GapBuffer& text, qsizetype from) {
+qsizetype next_word(const PieceTable& text, qsizetype from) {
     const qsizetype n = text.size();
     if (from >= n) return n;
     if (text.at(from) == u'\n') return from + 1;
@@ -69,7 +69,7 @@ qsizetype next_word(const GapBuffer& text, qsizetype from) {
     return at;
 }
 
-qsizetype previous_word(const GapBuffer& text, qsizetype from) {
+qsizetype previous_word(const PieceTable& text, qsizetype from) {
     if (from <= 0) return 0;
     if (text.at(from - 1) == u'\n') return from - 1;
     qsizetype at = from;
@@ -85,7 +85,7 @@ qsizetype previous_word(const GapBuffer& text, qsizetype from) {
 }
 
 // The word a double click selects: from the start of the word to its end.
-std::pair<qsizetype, qsizetype> word_at(const GapBuffer& text, qsizetype position) {
+std::pair<qsizetype, qsizetype> word_at(const PieceTable& text, qsizetype position) {
     const auto [line_start, line_end] = logical_line_at(text, position);
     if (line_start == line_end) return {position, position};
     qsizetype start = position;

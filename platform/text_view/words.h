@@ -4,7 +4,7 @@
 #include <QChar>
 #include <utility>
 
-#include "platform/text_view/gap_buffer.h"
+#include "platform/text_view/piece_table.h"
 
 // Words and lines of text ("\n" for a line break) as the platform's text widgets move by them
 // and select them.
@@ -15,9 +15,9 @@ inline bool is_space(char16_t c) {
 
 // Where Ctrl+Right and Ctrl+Left go from a position: past the word or the run of separators and
 // the spaces after it; a line break is a word of its own.
-qsizetype next_word(const GapBuffer& text, qsizetype from);
-qsizetype previous_word(const GapBuffer& text, qsizetype from);
+qsizetype next_word(const PieceTable& text, qsizetype from);
+qsizetype previous_word(const PieceTable& text, qsizetype from);
 
 // The word a double click selects, and the line of text about a position without its break.
-std::pair<qsizetype, qsizetype> word_at(const GapBuffer& text, qsizetype position);
-std::pair<qsizetype, qsizetype> logical_line_at(const GapBuffer& text, qsizetype position);
+std::pair<qsizetype, qsizetype> word_at(const PieceTable& text, qsizetype position);
+std::pair<qsizetype, qsizetype> logical_line_at(const PieceTable& text, qsizetype position);
