@@ -26,11 +26,11 @@ class QMimeData;
 // An editable plain text of many lines that wraps at its width, for texts of any length.
 //
 // A text widget lays out whole paragraphs, so a line of megabytes costs seconds for each edit.
-// Here the text is one gap buffer of shown characters ("\n" for a line break), and only the
-// visual lines on screen are laid out. Every character is one of a small set, so a line wraps
-// by a linear pass over a table of advances, and breaks where the platform's line breaking
-// rules allow, learnt from it pair by pair; the starts of the visual lines are found lazily
-// and, after an edit, found again only until they meet the old ones.
+// Here the text is a piece table of shown characters ("\n" for a line break), so an edit costs
+// the edit wherever it lands, and only the visual lines on screen are laid out. The line breaker
+// finds where a line ends by a linear pass over a table of advances, as the platform's layout
+// would; the starts of the visual lines are found lazily and, after an edit, found again only
+// until they meet the old ones.
 class LongTextEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
