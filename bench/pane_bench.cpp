@@ -225,6 +225,32 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
         print_row(std::string("  first key after a jump, at the ") + where + ", " + name,
                   seconds(key(f->input)), seconds(key(reference)), "< 8 ms");
     }
+    if (shape.breaks) {
+        // Ctrl+End from the start, the reference handed the same lines.
+        const QString lines = bytes_to_display(plain);
+        const auto end = [](QAbstractScrollArea* pane) {
+            return [pane] {
+                QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+                paint(pane);
+            };
+        };
+        print_row("Ctrl+End, " + name,
+                  measure(
+                      runs,
+                      [&] {
+                          f->input->SetText(plain);
+                          paint(f->input);
+                      },
+                      end(f->input)),
+                  measure(
+                      runs,
+                      [&] {
+                          reference->setPlainText(lines);
+                          paint(reference);
+                      },
+                      end(reference)),
+                  "<= 1.5x or 3 ms more");
+    }
     reset();
     delete reference;
 }
@@ -376,7 +402,7 @@ int main(int argc, char** argv) {
             for (const Shape& shape : shapes) commands_and_keys(size, shape);
         return 0;
     }
-    for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB})
+    for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB, 64 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
     end_of_every_byte();
 
