@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: MIT
+// The view: keys, caret moves and paging.
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "platform/guard.h"
+#include "platform/long_text_edit.h"
+#include "platform/messages.h"
+#include "platform/text_view/view_parts.h"
+#include "platform/text_view/words.h"
+
+using text_view::margin;
+
+// ---- Keyboard ----
+
+bool LongTextEdit::event(QEvent* event) {
+    return Guarded(false, [&]() -> bool {
+        if (event->type() == QEvent::ShortcutOverride &&
+            takes_before_shortcuts(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QAbstractScrollArea::event(event);
+    });
+}
+
+void LongTextEdit::keyPressEvent(QKeyEvent* event) {
+    Guarded([&] {
+        press(event);
+        if (event->isAccepted()) restart_blink();
+    });
+}
+
+void LongTextEdit::press(QKeyEvent* event) {
+    event->accept();
+    const KeyAction action = key_action(*event);
+    switch (action.command) {
+        case KeyCommand::none:
+            return event->ignore();
+        case KeyCommand::type:
+            take(std::min(anchor_, position_), std::max(anchor_, position_), event->text(),
+                 anchor_ == position_ ? Step::typing : Step::other, Source::keys);
+            return;
+        case KeyCommand::line_break:
+            put_shown(std::min(anchor_, position_), std::max(anchor_, position_),
+                      QStringLiteral("\n"), Step::other);
+            history_.end_run();
+            return;
+        case KeyCommand::delete_back:
+        case KeyCommand::delete_forward:
+            delete_key(action.command == KeyCommand::delete_forward, false);
+            return show_caret();
+        case KeyCommand::copy:
+            return copy();
+        case KeyCommand::select_all:
+            selectAll();
+            return offer_selection();
+        case KeyCommand::undo:
+            undo();
+            break;
+        case KeyCommand::redo:
+            redo();
+            break;
+        case KeyCommand::cut:
+            cut();
+            break;
+        case KeyCommand::paste:
+            paste();
+            break;
+        case KeyCommand::delete_word_back:
+        case KeyCommand::delete_word_forward:
+            delete_key(action.command == KeyCommand::delete_word_forward, true);
+            break;
+        case KeyCommand::delete_to_line_end:
+            delete_to_line_end();
+            break;
+        default:
+            return move(action);
+    }
+    // As in the platform's widget, an edit key shows the caret afterwards, whether it edited or
+    // not, and offers what is then selected as the primary selection; copying and selecting all
+    // leave the view where it is.
+    show_caret();
+    offer_selection();
+}
+
+void LongTextEdit::delete_key(bool forward, bool words) {
+    qsizetype from = std::min(anchor_, position_);
+    qsizetype to = std::max(anchor_, position_);
+    const bool selection = from != to;
+    if (!selection) {
+        if (forward) {
+            to = words ? next_word(text_, position_) : std::min(position_ + 1, length());
+        } else {
+            from = words ? previous_word(text_, position_) : std::max(position_ - 1, qsizetype{0});
+        }
+    }
+    if (from == to) {
+        // As the platform's widget, a character key that deletes nothing still starts the caret's
+        // column afresh.
+        if (!words) wanted_x_ = -1;
+        return;
+    }
+    // Deleting a line break is a step of its own, as in the platform's widgets.
+    const Step::Kind kind = selection || words || has_break(from, to) ? Step::other
+                            : forward                                 ? Step::forward_delete
+                                                                      : Step::backspace;
+    caret_kept_at_edit_ = selection ? position_ < anchor_ : forward != words;
+    put_shown(from, to, QString(), kind);
+    if (kind == Step::other) history_.end_run();
+}
+
+// From the anchor to the end of the caret's line; never the line break. With nothing between,
+// the caret still goes to the line's end, as in the platform's widgets.
+void LongTextEdit::delete_to_line_end() {
+    const qsizetype end = logical_line_at(text_, position_).second;
+    // At the line's end already, the platform's widget does and tells nothing.
+    if (anchor_ == end && position_ == end) return;
+    if (anchor_ == end) return move_to(end, true);
+    put_shown(std::min(anchor_, end), std::max(anchor_, end), QString(), Step::other);
+    history_.end_run();
+}
+
+// Caret moves; with Shift they carry the selection.
+void LongTextEdit::move(KeyAction action) {
+    const bool select = action.select;
+    const qsizetype from = std::min(anchor_, position_);
+    const qsizetype to = std::max(anchor_, position_);
+    const bool had_selection = from != to;
+    switch (action.command) {
+        case KeyCommand::char_left:
+            move_to(!select && had_selection ? from : std::max(position_ - 1, qsizetype{0}),
+                    select);
+            break;
+        case KeyCommand::char_right:
+            move_to(!select && had_selection ? to : std::min(position_ + 1, length()), select);
+            break;
+        case KeyCommand::word_left:
+            move_to(previous_word(text_, position_), select);
+            break;
+        case KeyCommand::word_right:
+            move_to(next_word(text_, position_), select);
+            break;
+        case KeyCommand::line_start:
+            move_to(lineStart(lineAt(position_)), select);
+            break;
+        case KeyCommand::line_end:
+            move_to(end_of_line(lineAt(position_)), select);
+            break;
+        case KeyCommand::text_start:
+            move_to(0, select);
+            break;
+        case KeyCommand::text_end:
+            move_to(length(), select);
+            break;
+        case KeyCommand::line_up:
+        case KeyCommand::line_down: {
+            const qreal x = cursor_x();
+            const int target = lineAt(position_) + (action.command == KeyCommand::line_up ? -1 : 1);
+            if (target < 0 || target >= lines_until(target)) {
+                // Past the first or last line a selection still reaches the end; either way the
+                // caret shows.
+                if (select) move_to(action.command == KeyCommand::line_up ? 0 : length(), true);
+                show_caret();
+                break;
+            }
+            move_to(position_in_line(target, x), select, true);
+            wanted_x_ = x;
+            break;
+        }
+        case KeyCommand::page_up:
+        case KeyCommand::page_down:
+            page(action.command == KeyCommand::page_down, select);
+            // A page that only moves offers nothing, not even a selection it could not drop.
+            if (!select) return;
+            break;
+        default:
+            return;
+    }
+    offer_selection();
+}
+
+// A page on, as the platform's plain text widget pages. Down, the view's top goes to the first
+// line the page did not show whole, up, to the line a page above it; the caret then moves line
+// by line, its column kept, until it is as far down the screen as it was when paging began (kept
+// over a run of pages, as long as nothing else moves the caret). With the rest of the text on
+// screen the caret goes to the last line, and from the very top to the first.
+void LongTextEdit::page(bool down, bool select) {
+    ensure_visible();
+    // In the widget's own reckoning, in fractions of a pixel from the top line's top.
+    const qreal fraction = line_height_ - spacing_;
+    const auto exists = [this](int l) { return l < lines_until(l); };
+    const qreal view = view_after(top_);
+    const int height = viewport()->height();
+    int line = lineAt(position_);
+    if (!paging_y_kept_) paging_y_ = line_y(line) - view;
+    qreal screen_y = paging_y_;
+    int top = top_;
+    qreal target = 0;
+    if (down) {
+        const qreal bottom = view + height;
+        int cut = top_;
+        bool rest_shows = false;
+        for (;; ++cut) {
+            const qreal line_bottom = line_y(cut) + height_of(cut);
+            if (!exists(cut + 1)) {
+                rest_shows = line_bottom + margin <= bottom;
+                break;
+            }
+            if (line_bottom - fraction > bottom ||
+                (starts_paragraph(cut + 1) && line_bottom > bottom))
+                break;
+        }
+        if (rest_shows)
+            screen_y = bottom;  // to the last line; the widget counts the view's top in twice
+        else
+            top = std::min(cut, last_top(cut));
+        target = screen_y + view_after(top);
+    } else {
+        const qreal wanted = view - height;
+        int first = top_;
+        while (first > 0 && line_y(first - 1) >= wanted) --first;
+        // A page up that ends inside the paragraph above the top one starts at its last line.
+        bool top_paragraph = first > 0 && starts_paragraph(first);
+        for (int l = first + 1; top_paragraph && l <= top_; ++l)
+            top_paragraph = !starts_paragraph(l);
+        if (top_paragraph) --first;
+        if (top_ == 0) screen_y = 0;
+        top = std::min(first, last_top(first));
+        target = screen_y + view_after(top);
+    }
+    // Line by line, as long as each step moves the caret.
+    const qreal x = cursor_x();
+    qsizetype at = position_;
+    do {
+        const int next = line + (down ? 1 : -1);
+        if (next < 0 || !exists(next)) break;
+        const qsizetype to = position_in_line(next, x);
+        if (to == at) break;
+        at = to;
+        line = lineAt(at);
+    } while (down ? line_y(line) < target : line_y(line) > target);
+    set_top(top);
+    viewport()->update();
+    // Where the caret cannot move, the widget leaves it as it was, selection and all; either
+    // way it then shows the caret's line whole.
+    if (at != position_)
+        move_to(at, select, true);
+    else
+        ensure_visible();
+    wanted_x_ = x;
+    paging_y_kept_ = true;
+}
+
+void LongTextEdit::show_caret() {
+    ensure_visible();
+    viewport()->update();
+}
+
+void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, Told told,
+                           Scroll scroll) {
+    const qsizetype old_position = position_;
+    const bool had_selection = anchor_ != position_;
+    position_ = std::clamp(position, qsizetype{0}, length());
+    if (!keep_anchor) anchor_ = position_;
+    if (!keep_x) wanted_x_ = -1;
+    if (scroll == Scroll::to_caret) ensure_visible();
+    viewport()->update();
+    if (position_ != old_position) {
+        paging_y_kept_ = false;
+        emit cursorPositionChanged();
+    }
+    if (!QAccessible::isActive()) return;
+    // As the platform's text widget tells it: the caret when it moved, then, for a move that
+    // selects, the selection from its anchor to the caret, even where nothing moved, and for
+    // one that drops a selection, the empty one at the caret, even where the caret stays. A
+    // click inside a selection tells the dropped selection first.
+    QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
+    QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
+                                            static_cast<int>(position_));
+    const bool moved = position_ != old_position;
+    if (told == Told::selection_first && had_selection) {
+        QAccessible::updateAccessibility(&selection);
+        if (moved) QAccessible::updateAccessibility(&cursor);
+        return;
+    }
+    if (moved) QAccessible::updateAccessibility(&cursor);
+    if (keep_anchor || had_selection) QAccessible::updateAccessibility(&selection);
+}

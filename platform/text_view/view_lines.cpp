@@ -1,0 +1,408 @@
+// SPDX-License-Identifier: MIT
+// The view: its visual lines, the top line, scrolling, and where positions show.
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/long_text_edit.h"
+#include "platform/text_view/view_parts.h"
+#include "platform/text_view/words.h"
+
+using text_view::LineLayout;
+using text_view::margin;
+
+// ---- Wrapping ----
+
+// A new font or width: the lines are found again, and a new font measured again when a line
+// is next wrapped. An empty view measures nothing, so a window starts without it.
+void LongTextEdit::set_width_and_font(bool font_changed) {
+    if (font_changed) breaker_.set_font(font());
+    // A line of the platform's plain text layout takes the font's leading too, where it has one.
+    const QFontMetricsF metrics(font());
+    spacing_ = metrics.height() + std::max(qreal(0), metrics.leading());
+    line_height_ = std::max(1, static_cast<int>(std::ceil(spacing_)));
+    width_ = viewport()->width() - 2 * margin;
+    breaker_.set_width(width_);
+    const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
+    lines_.assign(1, 0);
+    wrapped_ = false;
+    top_ = lineAt(top);
+    fracture_ = 0;
+    viewport()->update();
+}
+
+void LongTextEdit::wrap_until(qsizetype position, int line) {
+    if (wrapped_) return;
+    LineBreaker::Finder finder(breaker_);
+    while (!wrapped_ && (lines_.back() <= position ||
+                         static_cast<qsizetype>(lines_.size()) <= qsizetype{line} + 1)) {
+        const qsizetype next = finder.next(lines_.back());
+        if (next < 0) {
+            wrapped_ = true;
+        } else {
+            lines_.push_back(next);
+        }
+    }
+}
+
+// After [from, old_to) became [from, new_to): the visual lines from the one before the edit
+// are found again until one begins where an old one did, and the old ones after it are moved
+// along. Where none does within a few screens, the rest is found again when it is needed.
+void LongTextEdit::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
+    const qsizetype delta = new_to - old_to;
+    auto first = std::upper_bound(lines_.begin(), lines_.end(), from) - lines_.begin() - 1;
+    if (first > 0) --first;
+    try {
+        const auto keep = lines_.begin() + first + 1;
+        auto old = std::lower_bound(keep, lines_.end(), old_to);
+        const std::size_t enough = static_cast<std::size_t>(2 * visible_lines() + 64);
+        std::vector<qsizetype> fresh;
+        LineBreaker::Finder finder(breaker_);
+        qsizetype start = lines_[static_cast<std::size_t>(first)];
+        for (;;) {
+            const qsizetype next = finder.next(start);
+            if (next < 0) {
+                wrapped_ = true;
+                old = lines_.end();
+                break;
+            }
+            if (next >= new_to) {
+                while (old != lines_.end() && *old + delta < next) ++old;
+                if (old != lines_.end() && *old + delta == next) {
+                    for (auto i = old; i != lines_.end(); ++i) *i += delta;
+                    break;
+                }
+            }
+            fresh.push_back(next);
+            if (fresh.size() > enough || (next >= new_to && old == lines_.end())) {
+                wrapped_ = false;
+                old = lines_.end();
+                break;
+            }
+            start = next;
+        }
+        const auto at = lines_.erase(keep, old);
+        lines_.insert(at, fresh.begin(), fresh.end());
+        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
+    } catch (const std::bad_alloc&) {
+        // The lines after the edit are found again when they are needed.
+        lines_.resize(static_cast<std::size_t>(first) + 1);
+        wrapped_ = false;
+        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
+    }
+}
+
+// How many visual lines there are, counting no further than `line`.
+int LongTextEdit::lines_until(int line) {
+    wrap_until(-1, line);
+    return static_cast<int>(lines_.size());
+}
+
+int LongTextEdit::lineCount() {
+    wrap_until(length(), 0);
+    return static_cast<int>(lines_.size());
+}
+
+qsizetype LongTextEdit::lineStart(int line) {
+    wrap_until(-1, line - 1);
+    return lines_[static_cast<std::size_t>(
+        std::clamp(line, 0, static_cast<int>(lines_.size()) - 1))];
+}
+
+int LongTextEdit::lineAt(qsizetype position) {
+    wrap_until(position, 0);
+    return static_cast<int>(std::upper_bound(lines_.begin(), lines_.end(), position) -
+                            lines_.begin() - 1);
+}
+
+// Where End puts the caret: a line that wrapped after a space ends before it, as in the
+// platform's widgets.
+qsizetype LongTextEdit::end_of_line(int line) {
+    const qsizetype at = shown_end(line);
+    const bool wrapped_at_space =
+        at == line_end(line) && at < length() && at > lineStart(line) && is_space(text_.at(at - 1));
+    return wrapped_at_space ? at - 1 : at;
+}
+
+// The end of a visual line, its line break included.
+qsizetype LongTextEdit::line_end(int line) {
+    wrap_until(-1, line);
+    const auto next = static_cast<std::size_t>(line) + 1;
+    return next < lines_.size() ? lines_[next] : length();
+}
+
+// The end of what a visual line shows: without its line break.
+qsizetype LongTextEdit::shown_end(int line) {
+    const qsizetype end = line_end(line);
+    const qsizetype start = lineStart(line);
+    return end > start && text_.at(end - 1) == u'\n' ? end - 1 : end;
+}
+
+// ---- Showing ----
+
+// How far below the view's top the first line on screen begins, to a fraction of a pixel, as
+// the platform's widget reckons it: the margin above the text, or inside a paragraph what the
+// line above falls short of the spacing by; less what its scrolling fell short by. The
+// fraction holds at the text's top too, once the view has scrolled back there.
+qreal LongTextEdit::top_line_y() const {
+    if (top_ == 0) return margin - fracture_;
+    if (top_start() <= 0) return 0;
+    return (top_inside_paragraph() ? line_height_ - spacing_ : 0) - fracture_;
+}
+
+// Where the top line begins; none while an edit finds its lines again and the old start may
+// lie past the text.
+qsizetype LongTextEdit::top_start() const {
+    if (static_cast<std::size_t>(top_) >= lines_.size()) return -1;
+    const qsizetype start = lines_[static_cast<std::size_t>(top_)];
+    return start < 0 || start > length() ? -1 : start;
+}
+
+bool LongTextEdit::top_inside_paragraph() const {
+    const qsizetype start = top_start();
+    return start > 0 && text_.at(start - 1) != u'\n';
+}
+
+// The same in whole pixels, where the widget shows its caret: it takes its scrolled offset's
+// whole pixels towards zero, which inside a paragraph rounds the first line's place up.
+int LongTextEdit::top_offset() const {
+    const qreal y = top_line_y();
+    return static_cast<int>(top_inside_paragraph() ? std::ceil(y) : y);
+}
+
+int LongTextEdit::line_top(int line) {
+    return line_y(line) + top_offset();
+}
+
+// A line's top from the top line's. Lines far off the screen are reckoned as if none were
+// taller: nothing shows there.
+int LongTextEdit::line_y(int line) {
+    const int far = 4 * lines_on_a_page();
+    if (line - top_ > far || top_ - line > far) return (line - top_) * line_height_;
+    int y = 0;
+    for (int k = top_; k < line; ++k) y += height_of(k);
+    for (int k = line; k < top_; ++k) y -= height_of(k);
+    return y;
+}
+
+bool LongTextEdit::starts_paragraph(int line) {
+    const qsizetype start = lineStart(line);
+    return start == 0 || text_.at(start - 1) == u'\n';
+}
+
+// Where the view's top is, from the top line's top, with `top` as the top line, as the
+// platform's plain text widget reckons it: the margin above the text's first line, or inside a
+// paragraph the bottom of the line above, whose height as laid out falls a fraction short of
+// its spacing.
+qreal LongTextEdit::view_top(int top) {
+    if (top == 0) return line_y(0) - margin;
+    return starts_paragraph(top) ? line_y(top) : line_y(top) - (line_height_ - spacing_);
+}
+
+// The widget scrolls by whole pixels and keeps the fraction it fell short by: the view's top
+// moves by the whole part of the way to its new place, so that once scrolled into a paragraph
+// the top line shows a pixel lower when the view came down to it and level when it came up.
+qreal LongTextEdit::view_after(int top) {
+    const qreal now = view_top(top_) + fracture_;
+    return top == top_ ? now : view_top(top) + fraction_after(now, top);
+}
+
+// What the view's top falls short of `top`'s place by, scrolled there from `now` by whole
+// pixels; with less than a pixel to go the widget does not scroll, and keeps no fraction.
+qreal LongTextEdit::fraction_after(qreal now, int top) {
+    return fraction_scrolled(now, view_top(top));
+}
+
+qreal LongTextEdit::fraction_scrolled(qreal now, qreal to) {
+    const auto pixels = static_cast<int>(now - to);
+    return pixels != 0 ? now - pixels - to : 0;
+}
+
+void LongTextEdit::set_top(int top) {
+    if (top == top_) return;
+    fracture_ = view_after(top) - view_top(top);
+    top_ = top;
+}
+
+// How tall a visual line is: the font's line height, or more where its paragraph holds a
+// character drawn from a fallback font whose line is taller. The platform's plain text layout
+// gives every line of such a paragraph that font's line gap; the paragraph is looked through as
+// far as `reach` either way of the line, and the answer kept until the text changes.
+int LongTextEdit::height_of(int line) {
+    // Asked for after an edit has landed too: memory running out here costs the line its
+    // fallback's height, never the edit.
+    try {
+        return find_height(line);
+    } catch (const std::bad_alloc&) {
+        return line_height_;
+    }
+}
+
+int LongTextEdit::find_height(int line) {
+    if (line < 0 || line >= lines_until(line + 1)) return line_height_;
+    const qsizetype start = lineStart(line);
+    if (heights_revision_ != revision_) {
+        heights_.fill({-1, 0});
+        heights_revision_ = revision_;
+    }
+    for (const auto& [at, height] : heights_)
+        if (at == start) return height;
+    // Far enough for a paragraph as people write them, near enough that a keystroke in a long
+    // one costs no more than a layout.
+    constexpr qsizetype reach = 4096;
+    const auto falls_back = [&](qsizetype i) { return breaker_.falls_back(text_.at(i)); };
+    qsizetype found = -1;
+    for (qsizetype i = start; found < 0 && i < length() && i < start + reach; ++i) {
+        if (text_.at(i) == u'\n') break;
+        if (falls_back(i)) found = i;
+    }
+    for (qsizetype i = start; found < 0 && i > 0 && i > start - reach; --i) {
+        if (text_.at(i - 1) == u'\n') break;
+        if (falls_back(i - 1)) found = i - 1;
+    }
+    int height = line_height_;
+    if (found >= 0) {
+        const LineLayout laid(text(found, found + 1), font());
+        height = std::max(line_height_, static_cast<int>(std::ceil(laid.line.height())));
+    }
+    heights_[next_height_++ % heights_.size()] = {start, height};
+    return height;
+}
+
+// The first line of the fewest that end with `line` and show it whole in `room` pixels.
+int LongTextEdit::first_showing(int line, int room) {
+    int top = line;
+    for (int used = height_of(line); top > 0 && used + height_of(top - 1) <= room; --top)
+        used += height_of(top - 1);
+    return top;
+}
+
+int LongTextEdit::visible_lines() const {
+    return std::max(1, (viewport()->height() - top_offset()) / line_height_);
+}
+
+// Where the first line break is; the text's length where there is none.
+qsizetype LongTextEdit::first_break() const {
+    qsizetype found = length();
+    text_.visit(0, length(), [&](QStringView run, qsizetype start) {
+        const qsizetype at = run.indexOf(u'\n');
+        if (at >= 0) found = start + at;
+        return at < 0;
+    });
+    return found;
+}
+
+// Whole lines that show below the first line on screen, once scrolled: no margin above them.
+int LongTextEdit::lines_on_a_page() const {
+    return std::max(1, viewport()->height() / line_height_);
+}
+
+// The furthest the view scrolls, counting lines no further than `top` needs: as far as shows
+// the last line whole with the margin below it, as the platform's plain text widget scrolls.
+// The lines that show whole on the last page, with the margins above and below the text and
+// the pixel the platform's widget keeps free.
+int LongTextEdit::lines_of_the_last_page() const {
+    return std::max(1, (viewport()->height() - 2 * margin - 1) / line_height_);
+}
+
+int LongTextEdit::last_top(int top) {
+    const int room = viewport()->height() - 2 * margin - 1;
+    const int last_page = lines_of_the_last_page();
+    const int count = lines_until(top + last_page);
+    // The text goes on beyond the page below `top`: it bounds nothing here.
+    if (count > top + last_page) return count - last_page;
+    return first_showing(std::max(0, count - 1), room);
+}
+
+void LongTextEdit::scroll_to(int top) {
+    // Above the first line, the view stops at it; a wheel turned up there must not scroll past.
+    const int wanted = std::max(top, 0);
+    set_top(std::min(wanted, last_top(wanted)));
+    viewport()->update();
+}
+
+// The fewest lines scrolled that show the caret's line whole, as the platform's plain text
+// widget reckons them: it counts the margin above the text for every top line in the first
+// paragraph, scrolled off or not.
+void LongTextEdit::ensure_visible() {
+    const int line = lineAt(position_);
+    const int height = viewport()->height();
+    int top = top_;
+    if (line < top_) {
+        top = line;
+    } else if (line - top_ > lines_on_a_page() || line_top(line) + height_of(line) > height) {
+        top = first_showing(line, height);
+        const qsizetype paragraph_end = first_break();
+        if (lineStart(top) <= paragraph_end) {
+            top = first_showing(line, height - margin);
+            if (lineStart(top) > paragraph_end) top = lineAt(paragraph_end + 1);
+        }
+    }
+    // A text grown shorter scrolls back, as far as its last page.
+    set_top(std::min(top, last_top(top)));
+}
+
+qreal LongTextEdit::cursor_x() {
+    if (wanted_x_ >= 0) return wanted_x_;
+    const int line = lineAt(position_);
+    const qsizetype start = lineStart(line);
+    LineLayout laid(text(start, shown_end(line)), font());
+    return laid.line.cursorToX(static_cast<int>(position_ - start));
+}
+
+qsizetype LongTextEdit::position_in_line(int line, qreal x) {
+    const qsizetype start = lineStart(line);
+    const qsizetype end = shown_end(line);
+    const bool wrapped = end == line_end(line) && end < length() && end > start;
+    if (!wrapped) {
+        const LineLayout laid(text(start, end), font());
+        return std::clamp(start + laid.line.xToCursor(x), start, end);
+    }
+    // A line that wrapped is hit as the platform's layout hits it inside its paragraph: its
+    // trailing spaces are no text to hit, its last character is as wide as beside the one
+    // after it, and right of its text the hit lands before its last character, since the end
+    // of such a line is the start of the next.
+    qsizetype text_end = end;
+    while (text_end > start && is_space(text_.at(text_end - 1))) --text_end;
+    const LineLayout laid(text(start, text_end + 1), font());
+    if (x >= laid.line.cursorToX(static_cast<int>(text_end - start))) return end - 1;
+    return std::clamp(start + laid.line.xToCursor(x), start, text_end);
+}
+
+qsizetype LongTextEdit::positionAt(QPoint point) {
+    // Above the first line and below the last the platform's plain text layout hits the ends of
+    // the text, wherever the point is across.
+    // The widget finds a point from where its lines really are, fraction and all.
+    const qreal below_top = point.y() - top_line_y();
+    int line = top_;
+    if (below_top >= 0) {
+        for (int y = 0;; y += height_of(line), ++line) {
+            if (line >= lines_until(line + 1)) return length();
+            if (below_top < y + height_of(line)) break;
+        }
+    } else {
+        for (int y = 0; below_top < y; y -= height_of(line)) {
+            if (--line < 0) return 0;
+        }
+    }
+    return position_in_line(line, point.x() - margin);
+}
+
+QRect LongTextEdit::characterRect(qsizetype position) {
+    const int line = lineAt(position);
+    const qsizetype start = lineStart(line);
+    LineLayout laid(text(start, shown_end(line)), font());
+    const qreal x = laid.line.cursorToX(static_cast<int>(position - start));
+    const qreal next = position < shown_end(line)
+                           ? laid.line.cursorToX(static_cast<int>(position - start + 1))
+                           : x + 1;
+    return QRect(static_cast<int>(x) + margin, line_top(line),
+                 std::max(1, static_cast<int>(next - x)), height_of(line));
+}
+
+QRect LongTextEdit::cursorRect() {
+    QRect rect = characterRect(position_);
+    rect.setWidth(1);
+    return rect;
+}

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// The view: the mouse and the context menu.
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextLayout>
+#include <algorithm>
+#include <utility>
+
+#include "platform/guard.h"
+#include "platform/long_text_edit.h"
+#include "platform/text_view/view_parts.h"
+#include "platform/text_view/words.h"
+
+using text_view::LineLayout;
+using text_view::margin;
+
+namespace {
+
+QString menu_text(const char* text, QKeySequence::StandardKey key) {
+    QString shown = QCoreApplication::translate("QWidgetTextControl", text);
+    const QKeySequence sequence(key);
+    if (!sequence.isEmpty()) shown += u'\t' + sequence.toString(QKeySequence::NativeText);
+    return shown;
+}
+
+}  // namespace
+
+// ---- Mouse ----
+
+void LongTextEdit::mousePressEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+            // The primary selection goes in where the click is; with nothing in it, nothing.
+            move_to(positionAt(event->position().toPoint()), false);
+            insert_mime(QApplication::clipboard()->mimeData(QClipboard::Selection), position_);
+            history_.end_run();
+            return;
+        }
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        const QPoint point = event->position().toPoint();
+        const qsizetype at = positionAt(point);
+        const qsizetype from = std::min(anchor_, position_);
+        const qsizetype to = std::max(anchor_, position_);
+        press_point_ = point;
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        if (triple_click_.isActive() &&
+            (point - double_click_point_).manhattanLength() < QApplication::startDragDistance()) {
+            triple_click_.stop();
+            unit_ = Unit::line;
+            auto [start, end] = logical_line_at(text_, at);
+            if (end < length()) ++end;  // the line break too
+            unit_anchor_ = {start, end};
+            clicked_line_ = {start, end};
+            anchor_ = start;
+            move_to(end, true);
+            selecting_ = true;
+            return;
+        }
+        if (from != to && at >= from && at < to && !shift) {
+            may_drag_ = true;
+            return;
+        }
+        unit_ = Unit::character;
+        selecting_ = true;
+        if (!shift) {
+            // A click elsewhere than in the selection forgets the word and the line clicked
+            // before; one in it that drags nothing keeps them.
+            clicked_word_ = none;
+            clicked_line_ = none;
+            move_to(at, false);
+        } else if (clicked_line_ != none) {
+            extend_by_line(at);
+        } else if (clicked_word_ != none) {
+            extend_by_word(at, point.x() - margin);
+        } else {
+            move_to(at, true);
+        }
+        restart_blink();
+    });
+}
+
+// Shift+click after a triple click: from the clicked line's far side to the end of the line the
+// click meets that is furthest from it, the clicked line whole where the click meets it.
+void LongTextEdit::extend_by_line(qsizetype at) {
+    auto [start, end] = logical_line_at(text_, at);
+    if (end < length()) ++end;
+    if (at >= clicked_line_.first && at < clicked_line_.second) {
+        anchor_ = clicked_line_.first;
+        move_to(clicked_line_.second, true);
+    } else if (at < clicked_line_.first) {
+        anchor_ = clicked_line_.second;
+        move_to(start, true);
+    } else {
+        anchor_ = clicked_line_.first;
+        move_to(end, true);
+    }
+}
+
+// Shift+click after a double click: from the clicked word's far side to the nearer edge of the
+// word the click meets, at `x` across its line; the clicked word whole where the click meets it.
+// A click at a word's start or beside the word, or on a word that goes on on the next line,
+// changes nothing, as in the platform's text widget.
+void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
+    if (at >= clicked_word_.first && at <= clicked_word_.second) {
+        anchor_ = clicked_word_.first;
+        move_to(clicked_word_.second, true);
+        return;
+    }
+    const auto [start, end] = word_at(text_, at);
+    const int line = lineAt(start);
+    if (at == start || end == start || lineAt(end) != line) return;
+    const qsizetype first = lineStart(line);
+    LineLayout laid(text(first, shown_end(line)), font());
+    const qreal start_x = laid.line.cursorToX(static_cast<int>(start - first));
+    const qreal end_x = laid.line.cursorToX(static_cast<int>(end - first));
+    if (x < start_x || x > end_x) return;
+    anchor_ = at < clicked_word_.second ? clicked_word_.second : clicked_word_.first;
+    move_to(x - start_x < end_x - x ? start : end, true);
+}
+
+// Where a remembered stretch of text lies once [from, to) became `added` characters; none once
+// nothing of it is left.
+void LongTextEdit::follow_edit(std::pair<qsizetype, qsizetype>& stretch, qsizetype from,
+                               qsizetype to, qsizetype added) {
+    if (stretch == none) return;
+    // As the platform's text cursors follow an edit: the removal first, which draws what it
+    // took to its start, then the insertion there, which carries along the stretch's start
+    // where it stands at or after it and its end only where the stretch lies wholly after it.
+    auto [start, end] = stretch;
+    const auto removed = [&](qsizetype at) {
+        return at <= from ? at : std::max(from, at - (to - from));
+    };
+    start = removed(start);
+    end = removed(end);
+    if (added > 0) {
+        if (end > from || (end == from && start >= end)) end += added;
+        if (start >= from) start += added;
+    }
+    stretch = start < end ? std::pair{start, end} : none;
+}
+
+void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        const QPoint point = event->position().toPoint();
+        const auto [start, end] = word_at(text_, positionAt(point));
+        unit_ = Unit::word;
+        unit_anchor_ = {start, end};
+        clicked_word_ = {start, end};
+        anchor_ = start;
+        move_to(end, true);
+        selecting_ = true;
+        may_drag_ = false;
+        double_click_point_ = point;
+        triple_click_.start(QApplication::doubleClickInterval(), this);
+        offer_selection();
+    });
+}
+
+void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        const QPoint point = event->position().toPoint();
+        if (may_drag_) {
+            if ((point - press_point_).manhattanLength() < QApplication::startDragDistance())
+                return;
+            may_drag_ = false;
+            auto* drag = new QDrag(this);
+            drag->setMimeData(selection_mime());
+            const qsizetype from = std::min(anchor_, position_);
+            const qsizetype to = std::max(anchor_, position_);
+            const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+            // Moved to another place: the text leaves this view.
+            if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
+                put_shown(from, to, QString(), Step::other);
+                history_.end_run();
+            }
+            return;
+        }
+        if (!selecting_) return;
+        const qsizetype at = positionAt(point);
+        if (unit_ == Unit::character) {
+            move_to(at, true);
+            return;
+        }
+        // Keys pressed while the button is down may have shortened the text under the words.
+        unit_anchor_.first = std::min(unit_anchor_.first, length());
+        unit_anchor_.second = std::min(unit_anchor_.second, length());
+        std::pair<qsizetype, qsizetype> here =
+            unit_ == Unit::word ? word_at(text_, at) : logical_line_at(text_, at);
+        if (unit_ == Unit::line && here.second < length()) ++here.second;
+        if (at < unit_anchor_.first) {
+            anchor_ = unit_anchor_.second;
+            move_to(here.first, true);
+        } else {
+            anchor_ = unit_anchor_.first;
+            move_to(std::max(here.second, unit_anchor_.second), true);
+        }
+    });
+}
+
+void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+    Guarded([&] {
+        if (may_drag_) {
+            // A click inside the selection without a drag puts the caret there, and the
+            // platform's widget leaves the view as it is, the caret's line cut or not.
+            move_to(positionAt(event->position().toPoint()), false, false, Told::selection_first,
+                    Scroll::none);
+            may_drag_ = false;
+        } else if (selecting_ && QAccessible::isActive()) {
+            // The selection the press and the moves made, told once more where they end.
+            QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
+                                                    static_cast<int>(position_));
+            QAccessible::updateAccessibility(&selection);
+        }
+        selecting_ = false;
+        if (event->button() == Qt::LeftButton) offer_selection();
+    });
+}
+
+void LongTextEdit::wheelEvent(QWheelEvent* event) {
+    Guarded([&] {
+        // No turn scrolls further than the lines of a page, as the platform's scroll bar has it.
+        const int page = lines_of_the_last_page();
+        const int lines = std::clamp(
+            -event->angleDelta().y() * QApplication::wheelScrollLines() / 120, -page, page);
+        if (lines == 0) {
+            event->ignore();
+            return;
+        }
+        scroll_to(top_ + lines);
+        event->accept();
+    });
+}
+
+// ---- Menu ----
+
+// The platform's widget leaves the view where it was after cutting or deleting from its menu,
+// the caret off the screen or not.
+void LongTextEdit::keeping_view(const std::function<void()>& edit) {
+    edit();
+    std::tie(top_, fracture_) = view_after_edit_;
+    set_top(std::min(top_, last_top(top_)));
+    viewport()->update();
+}
+
+QMenu* LongTextEdit::createStandardContextMenu() {
+    auto* menu = new QMenu(this);
+    const bool selection = anchor_ != position_;
+    QAction* action =
+        menu->addAction(menu_text("&Undo", QKeySequence::Undo), this, &LongTextEdit::undo);
+    action->setEnabled(isUndoAvailable());
+    action->setObjectName("edit-undo");
+    action = menu->addAction(menu_text("&Redo", QKeySequence::Redo), this, &LongTextEdit::redo);
+    action->setEnabled(isRedoAvailable());
+    action->setObjectName("edit-redo");
+    menu->addSeparator();
+    action = menu->addAction(menu_text("Cu&t", QKeySequence::Cut), this,
+                             [this] { keeping_view([this] { cut(); }); });
+    action->setEnabled(selection);
+    action->setObjectName("edit-cut");
+    action = menu->addAction(menu_text("&Copy", QKeySequence::Copy), this, &LongTextEdit::copy);
+    action->setEnabled(selection);
+    action->setObjectName("edit-copy");
+    action = menu->addAction(menu_text("&Paste", QKeySequence::Paste), this, &LongTextEdit::paste);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    action->setEnabled(mime && mime->hasText());
+    action->setObjectName("edit-paste");
+    action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
+                             [this] { keeping_view([this] { delete_key(true, false); }); });
+    action->setEnabled(selection);
+    action->setObjectName("edit-delete");
+    menu->addSeparator();
+    action = menu->addAction(menu_text("Select All", QKeySequence::SelectAll), this,
+                             &LongTextEdit::selectAll);
+    action->setEnabled(length() > 0);
+    action->setObjectName("select-all");
+    return menu;
+}
+
+void LongTextEdit::contextMenuEvent(QContextMenuEvent* event) {
+    Guarded([&] {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    });
+}
