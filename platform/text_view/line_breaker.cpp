@@ -37,11 +37,6 @@ void LineBreaker::set_font(const QFont& font) {
     widths_.clear();
 }
 
-bool LineBreaker::falls_back(char16_t c) {
-    if (widths_.empty()) measure();
-    return falls_back_[byte_of_[c]];
-}
-
 QString LineBreaker::text(qsizetype from, qsizetype to) const {
     from = std::clamp(from, qsizetype{0}, text_.size());
     to = std::clamp(to, from, text_.size());
@@ -72,9 +67,9 @@ void LineBreaker::measure() {
     overhangs_.assign(256, 0);
     widest_overhang_ = 0;
     const QRawFont raw = QRawFont::fromFont(font_);
-    falls_back_.assign(columns, false);
+    falls_back_.assign(columns, 0);
     for (unsigned b = 0; b < 256; ++b)
-        falls_back_[b] = !raw.supportsCharacter(shown_[static_cast<qsizetype>(b)]);
+        falls_back_[b] = raw.supportsCharacter(shown_[static_cast<qsizetype>(b)]) ? 0 : 1;
     widths_grow_ = true;
     for (int b = 0; b < 256; ++b) {
         const QChar c = shown_[b];

@@ -30,7 +30,10 @@ public:
     void set_width(qreal width) { width_ = width; }
 
     // Whether the font lacks a character, which another font then draws.
-    bool falls_back(char16_t c);
+    bool falls_back(char16_t c) {
+        if (widths_.empty()) measure();
+        return falls_back_[byte_of_[c]] != 0;
+    }
 
     // Finds visual lines one after another: made once for a run of them, as texts are long.
     class Finder {
@@ -89,7 +92,7 @@ private:
     std::vector<std::uint16_t> byte_of_;
     std::vector<std::int32_t> widths_;
     std::vector<std::int32_t> overhangs_;
-    std::vector<bool> falls_back_;  // for each byte whether another font draws it
+    std::vector<std::uint8_t> falls_back_;  // for each byte whether another font draws it
     // For each pair of bytes whether a line may break between them, learnt from the platform the
     // first time a line could end there.
     enum class Break : std::uint8_t {
