@@ -279,6 +279,31 @@ void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
     fracture_ = fraction_scrolled((line == 1 ? spacing_ : 0) + fracture_, -margin);
 }
 
+// Where the first line break is, or the text's end, kept over each edit: a text of one long line
+// is not searched whole at every keystroke. Only an edit that removes it searches on, as far as
+// the next.
+void LongTextEdit::keep_first_break(qsizetype from, qsizetype to, qsizetype added) {
+    if (first_break_ < from) return;
+    const auto first_in = [&](qsizetype begin, qsizetype end) {
+        qsizetype found = -1;
+        text_.visit(begin, end, [&](QStringView run, qsizetype start) {
+            const qsizetype at = run.indexOf(u'\n');
+            if (at >= 0) found = start + at;
+            return at < 0;
+        });
+        return found;
+    };
+    const qsizetype in_added = first_in(from, from + added);
+    if (in_added >= 0) {
+        first_break_ = in_added;
+    } else if (first_break_ < to) {
+        const qsizetype after = first_in(from + added, length());
+        first_break_ = after >= 0 ? after : length();
+    } else {
+        first_break_ += added - (to - from);
+    }
+}
+
 // How many line breaks [from, to) holds, counting no further than `most`.
 qsizetype LongTextEdit::breaks(qsizetype from, qsizetype to, qsizetype most) const {
     qsizetype found = 0;
@@ -331,6 +356,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
     ++revision_;
+    keep_first_break(from, to, added);
     rewrap(from, to, from + added);
     if (news == News::whole)
         top_line_over_a_new_text(top);

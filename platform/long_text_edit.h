@@ -187,7 +187,8 @@ private:
     bool top_inside_paragraph() const;
     int top_offset() const;
     int visible_lines() const;
-    qsizetype first_break() const;
+    qsizetype first_break() const { return first_break_; }
+    void keep_first_break(qsizetype from, qsizetype to, qsizetype added);
     int lines_on_a_page() const;
     int lines_of_the_last_page() const;
     int last_top(int top);
@@ -213,6 +214,7 @@ private:
     void update_caret();
 
     PieceTable text_;
+    qsizetype first_break_ = 0;  // where the first line break is; the text's end where none is
     LineBreaker breaker_{text_};
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;

@@ -282,17 +282,6 @@ int LongTextEdit::visible_lines() const {
     return std::max(1, (viewport()->height() - top_offset()) / line_height_);
 }
 
-// Where the first line break is; the text's length where there is none.
-qsizetype LongTextEdit::first_break() const {
-    qsizetype found = length();
-    text_.visit(0, length(), [&](QStringView run, qsizetype start) {
-        const qsizetype at = run.indexOf(u'\n');
-        if (at >= 0) found = start + at;
-        return at < 0;
-    });
-    return found;
-}
-
 // Whole lines that show below the first line on screen, once scrolled: no margin above them.
 int LongTextEdit::lines_on_a_page() const {
     return std::max(1, viewport()->height() / line_height_);
