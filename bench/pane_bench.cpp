@@ -126,11 +126,14 @@ void place_cursor(LongTextEdit* pane, double where) {
 }
 
 void commands_and_keys(std::size_t size, const Shape& shape) {
-    const std::string plain = make_text(size, shape.breaks);
+    // One line as long as a pane holds would refuse the keys: room is left for them.
+    const auto most = static_cast<std::size_t>(TMemo::max_length) - 64 * KiB;
+    const std::size_t held = shape.breaks ? size : std::min(size, most);
+    const std::string plain = make_text(held, shape.breaks);
     const std::string cipher = encrypt_text(plain, 7);
     const QString plain_ref = in_4k_lines(plain);
     const QString cipher_ref = in_4k_lines(cipher);
-    const std::string name = size_name(size) + ", " + shape.name;
+    const std::string name = size_name(size) + (held < size ? " less 64 KiB, " : ", ") + shape.name;
     QPlainTextEdit* reference = make_reference(f->input->font());
     const auto reset = [&] {
         f->input->SetText("");
