@@ -125,6 +125,34 @@ void place_cursor(LongTextEdit* pane, double where) {
     pane->setSelection(at, at);
 }
 
+// Ctrl+End from the start of a text, in a pane and in the reference, each handed its text anew
+// before every run.
+void end_row(const std::string& name, QAbstractScrollArea* pane, const std::function<void()>& set,
+             QPlainTextEdit* reference, const QString& reference_text, const char* target) {
+    const auto end = [](QAbstractScrollArea* field) {
+        return [field] {
+            QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+            paint(field);
+        };
+    };
+    print_row(name,
+              measure(
+                  runs,
+                  [&] {
+                      set();
+                      paint(pane);
+                  },
+                  end(pane)),
+              measure(
+                  runs,
+                  [&] {
+                      reference->setPlainText(reference_text);
+                      paint(reference);
+                  },
+                  end(reference)),
+              target);
+}
+
 void commands_and_keys(std::size_t size, const Shape& shape) {
     // One line as long as a pane holds would refuse the keys: room is left for them.
     const auto most = static_cast<std::size_t>(TMemo::max_length) - 64 * KiB;
@@ -228,32 +256,11 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
         print_row(std::string("  first key after a jump, at the ") + where + ", " + name,
                   seconds(key(f->input)), seconds(key(reference)), "< 8 ms");
     }
-    if (shape.breaks) {
-        // Ctrl+End from the start, the reference handed the same lines.
-        const QString lines = bytes_to_display(plain);
-        const auto end = [](QAbstractScrollArea* pane) {
-            return [pane] {
-                QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
-                paint(pane);
-            };
-        };
-        print_row("Ctrl+End, " + name,
-                  measure(
-                      runs,
-                      [&] {
-                          f->input->SetText(plain);
-                          paint(f->input);
-                      },
-                      end(f->input)),
-                  measure(
-                      runs,
-                      [&] {
-                          reference->setPlainText(lines);
-                          paint(reference);
-                      },
-                      end(reference)),
-                  "<= 1.5x or 3 ms more");
-    }
+    // The reference handed the same lines.
+    if (shape.breaks)
+        end_row(
+            "Ctrl+End, " + name, f->input, [&] { f->input->SetText(plain); }, reference,
+            bytes_to_display(plain), "<= 1.5x or 3 ms more");
     reset();
     delete reference;
 }
@@ -270,28 +277,9 @@ void end_of_every_byte() {
     }
     QPlainTextEdit* reference = make_reference(f->output->font());
     const QString shown = in_4k_lines(bytes);
-    const auto end = [](QAbstractScrollArea* pane) {
-        return [pane] {
-            QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
-            paint(pane);
-        };
-    };
-    print_row("Ctrl+End, 16 MiB of bytes at random, one line",
-              measure(
-                  runs,
-                  [&] {
-                      f->output->SetText(bytes);
-                      paint(f->output);
-                  },
-                  end(f->output)),
-              measure(
-                  runs,
-                  [&] {
-                      reference->setPlainText(shown);
-                      paint(reference);
-                  },
-                  end(reference)),
-              "");
+    end_row(
+        "Ctrl+End, 16 MiB of bytes at random, one line", f->output,
+        [&] { f->output->SetText(bytes); }, reference, shown, "");
     f->output->SetText("");
     delete reference;
 }

@@ -83,8 +83,6 @@ QString LongTextEdit::toPlainText() const {
 }
 
 QString LongTextEdit::text(qsizetype from, qsizetype to) const {
-    from = std::clamp(from, qsizetype{0}, length());
-    to = std::clamp(to, from, length());
     return text_.slice(from, to);
 }
 
@@ -257,7 +255,7 @@ void LongTextEdit::lose_top_line(int from, int believed_line, bool below_that_li
 // The top line where it lies in the text's first paragraph, and none where it lies further on.
 LongTextEdit::TopLine LongTextEdit::top_line_in_first_paragraph() const {
     const qsizetype start = top_start();
-    if (start < 0 || has_break(0, start)) return {};
+    if (start < 0 || first_break_ < start) return {};
     TopLine top{true, false, top_};
     top.line_in_paragraph = top_;
     return top;
@@ -284,20 +282,11 @@ void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
 // the next.
 void LongTextEdit::keep_first_break(qsizetype from, qsizetype to, qsizetype added) {
     if (first_break_ < from) return;
-    const auto first_in = [&](qsizetype begin, qsizetype end) {
-        qsizetype found = -1;
-        text_.visit(begin, end, [&](QStringView run, qsizetype start) {
-            const qsizetype at = run.indexOf(u'\n');
-            if (at >= 0) found = start + at;
-            return at < 0;
-        });
-        return found;
-    };
-    const qsizetype in_added = first_in(from, from + added);
+    const qsizetype in_added = find_break(from, from + added);
     if (in_added >= 0) {
         first_break_ = in_added;
     } else if (first_break_ < to) {
-        const qsizetype after = first_in(from + added, length());
+        const qsizetype after = find_break(from + added, length());
         first_break_ = after >= 0 ? after : length();
     } else {
         first_break_ += added - (to - from);
@@ -314,11 +303,12 @@ qsizetype LongTextEdit::breaks(qsizetype from, qsizetype to, qsizetype most) con
     return found;
 }
 
-bool LongTextEdit::has_break(qsizetype from, qsizetype to) const {
-    bool found = false;
-    text_.visit(from, to, [&](QStringView run, qsizetype) {
-        found = run.contains(u'\n');
-        return !found;
+qsizetype LongTextEdit::find_break(qsizetype from, qsizetype to) const {
+    qsizetype found = -1;
+    text_.visit(from, to, [&](QStringView run, qsizetype start) {
+        const qsizetype at = run.indexOf(u'\n');
+        if (at >= 0) found = start + at;
+        return at < 0;
     });
     return found;
 }
@@ -429,7 +419,7 @@ void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype
         QAccessible::updateAccessibility(&empty);
     }
     if (removed.isEmpty() && added > 1 && (from == 0 || text_.at(from - 1) == u'\n') &&
-        has_break(from, from + added)) {
+        find_break(from, from + added) >= 0) {
         qsizetype end = from + added;
         while (end < length() && text_.at(end) != u'\n') ++end;
         const qsizetype line = end - (from + added) + 1;

@@ -119,7 +119,7 @@ private slots:
             const QString text = generated_text(seed);
             const QList<qsizetype> expected = platform_starts(text, font, width);
             set(buffer, text);
-            // At the start and inside, one after another: each piece is summed alone.
+            // As one piece, then meeting at the start, then inside too: each is summed alone.
             for (qsizetype at :
                  {text.size(), qsizetype{0},
                   std::uniform_int_distribution<qsizetype>(0, text.size())(random)}) {

@@ -37,12 +37,6 @@ void LineBreaker::set_font(const QFont& font) {
     widths_.clear();
 }
 
-QString LineBreaker::text(qsizetype from, qsizetype to) const {
-    from = std::clamp(from, qsizetype{0}, text_.size());
-    to = std::clamp(to, from, text_.size());
-    return text_.slice(from, to);
-}
-
 // Each shown character measured once, and each pair of them the first time it occurs: a wrap
 // is then a sum over a table.
 void LineBreaker::measure() {
@@ -157,7 +151,7 @@ std::int32_t LineBreaker::width_of_run(qsizetype start, qsizetype at) {
         const auto known = ligature_widths_.find(key);
         if (known != ligature_widths_.end()) return known->second;
     }
-    const QString run = text(from, at + 1);
+    const QString run = text_.slice(from, at + 1);
     const QFontMetricsF metrics(font_);
     const std::int32_t width =
         checked(fixed(metrics.horizontalAdvance(run) - metrics.horizontalAdvance(run.chopped(1))));
@@ -216,7 +210,7 @@ inline bool LineBreaker::may_break_before(qsizetype at) {
         while (after < size && after < at + 2 * reach && part(after)) ++after;
     }
     if (to < size && beyond(to)) ++to;
-    const QString around = text(from, to);
+    const QString around = text_.slice(from, to);
     const auto known = numbers_seen_.constFind({around, at - from});
     if (known != numbers_seen_.constEnd()) return *known;
     QTextBoundaryFinder rules(QTextBoundaryFinder::Line, around);
@@ -294,9 +288,10 @@ qsizetype LineBreaker::Finder::next(qsizetype start) {
         return end + overhang > limit_ && (byte != space_ || last_break(start, at - 1) >= 0);
     };
     const std::vector<QStringView>& runs = text_.pieces();
-    // Lines are found one after another: the piece the last one ended in, or one after it.
-    while (run_ + 1 < runs.size() && text_.piece_start(run_ + 1) <= start) ++run_;
-    if (text_.piece_start(run_) > start) run_ = text_.piece_at(start);
+    // Lines are found one after another: most begin in the piece the last one began in.
+    if (run_ >= runs.size() || start < text_.piece_start(run_) ||
+        start >= text_.piece_start(run_ + 1))
+        run_ = text_.piece_at(start);
     for (std::size_t run = run_; run < runs.size(); ++run) {
         const char16_t* chars = runs[run].utf16();
         const qsizetype size = runs[run].size();
@@ -366,7 +361,7 @@ bool LineBreaker::joined(qsizetype at) {
     while (from > at - reach && pair_joins(from)) --from;
     qsizetype to = at + 1;
     while (to < at + reach && pair_joins(to)) ++to;
-    const QString run = text(from, to);
+    const QString run = text_.slice(from, to);
     auto known = ligature_runs_.find(run);
     if (known == ligature_runs_.end()) {
         if (ligature_runs_.size() >= 1024) ligature_runs_.clear();
@@ -423,7 +418,7 @@ qsizetype LineBreaker::cluster_edge(qsizetype start, qsizetype at) {
     while (to < text_.size() && to < at + reach && text_.at(to) != u'\n') ++to;
     qsizetype best = -1;
     qsizetype edge = from;
-    for (const qsizetype cluster : clusters(text(from, to))) {
+    for (const qsizetype cluster : clusters(text_.slice(from, to))) {
         edge += cluster;
         if (edge > at) break;
         if (edge > start) best = edge;

@@ -60,7 +60,6 @@ public:
 
 private:
     void measure();
-    QString text(qsizetype from, qsizetype to) const;
     std::int32_t width_after(unsigned before, unsigned byte);
     std::int32_t checked(std::int32_t width);
     bool may_break_before(qsizetype at);

@@ -26,7 +26,9 @@ std::size_t PieceTable::piece_at(qsizetype i) const {
 }
 
 QString PieceTable::slice(qsizetype from, qsizetype to) const {
-    if (from >= to) return QString();
+    from = std::clamp(from, qsizetype{0}, size());
+    to = std::clamp(to, from, size());
+    if (from == to) return QString();
     QString part(to - from, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(part.data());
     visit(from, to, [&](QStringView run, qsizetype) {

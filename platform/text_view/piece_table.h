@@ -21,6 +21,7 @@ public:
         if (i < hint_from_ || i >= hint_to_) find(i);
         return hint_chars_[i - hint_from_];
     }
+    // The characters of [from, to), the stretch cut to the text.
     QString slice(qsizetype from, qsizetype to) const;
     // Calls `visit(run, start)` for each run of [from, to) in order, while it returns true.
     template <typename Visit>
