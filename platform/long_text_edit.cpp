@@ -197,8 +197,8 @@ LongTextEdit::TopLine LongTextEdit::top_line_before(qsizetype from) {
         return top;
     }
     int first = top_;
-    while (first > 0 && !starts_paragraph(first)) --first;
-    const qsizetype start = lines_[static_cast<std::size_t>(first)];
+    while (!starts_paragraph(first)) --first;
+    const qsizetype start = lineStart(first);
     TopLine top{true, false, top_};
     top.paragraph = start;
     top.breaks_after_edit = from < start ? breaks(from, start, start - from) : 0;
@@ -223,7 +223,7 @@ void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
             // pixels, until it scrolls to its caret.
             wrap_until(length(), 0);
             fracture_ = 0;
-            top_ = last_top(static_cast<int>(lines_.size()) - 1);
+            top_ = last_top(lines_.end() - 1);
             return;
         }
         found += text_.at(start) == u'\n';
@@ -257,7 +257,7 @@ LongTextEdit::TopLine LongTextEdit::top_line_in_first_paragraph() const {
     const qsizetype start = top_start();
     if (start < 0 || first_break_ < start) return {};
     TopLine top{true, false, top_};
-    top.line_in_paragraph = top_;
+    top.line_in_paragraph = top_ - lines_.first();
     return top;
 }
 
@@ -267,7 +267,7 @@ LongTextEdit::TopLine LongTextEdit::top_line_in_first_paragraph() const {
 // line scrolls back to the top from where the widget believes it stands: below the empty
 // line's bottom where it was the second line, else at the text's top.
 void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
-    top_ = 0;
+    top_ = lines_.first();
     if (!top.known) {
         fracture_ = 0;
         return;
@@ -352,7 +352,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         top_line_over_a_new_text(top);
     else
         keep_top_line(top, from);
-    view_after_edit_ = {top_, fracture_};
+    view_after_edit_ = {top_start(), fracture_};
     for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
 
     if (entry) {

@@ -17,6 +17,7 @@
 
 #include "platform/text_view/key_map.h"
 #include "platform/text_view/line_breaker.h"
+#include "platform/text_view/line_index.h"
 #include "platform/text_view/piece_table.h"
 #include "platform/text_view/undo_history.h"
 
@@ -29,8 +30,8 @@ class QMimeData;
 // Here the text is a piece table of shown characters ("\n" for a line break), so an edit costs
 // the edit wherever it lands, and only the visual lines on screen are laid out. The line breaker
 // finds where a line ends by a linear pass over a table of advances, as the platform's layout
-// would; the starts of the visual lines are found lazily and, after an edit, found again only
-// until they meet the old ones.
+// would; the starts of the visual lines are found lazily, only about what it shows, and after an
+// edit found again only until they meet the old ones.
 class LongTextEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -65,15 +66,14 @@ public:
     void replace(qsizetype from, qsizetype to, QStringView typed,
                  Refusal refusal = Refusal::at_once);
 
-    // Visual lines: how many there are and where each begins.
-    int lineCount();
-    qsizetype lineStart(int line);
-    int lineAt(qsizetype position);
+    // Visual lines: where the one about a position begins, and where End puts the caret on it
+    // (before a space the line wrapped at); where every one begins, which wraps the whole text.
+    qsizetype lineStartAt(qsizetype position) { return lineStart(lineAt(position)); }
+    qsizetype lineEndAt(qsizetype position) { return end_of_line(lineAt(position)); }
+    std::vector<qsizetype> lineStarts();
     QRect cursorRect();
     QRect characterRect(qsizetype position);
     qsizetype positionAt(QPoint point);
-    // Where End puts the caret on a visual line: before a space the line wrapped at.
-    qsizetype endOfLine(int line) { return end_of_line(line); }
 
     // The word about a position, and the line of text about it without its break.
     std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
@@ -175,10 +175,17 @@ private:
     void insert_mime(const QMimeData* source, qsizetype at);
     QMimeData* selection_mime() const;
 
-    // Wrapping and layout.
+    // Wrapping and layout. Lines are numbered as the line index numbers them.
     void set_width_and_font(bool font_changed);
     void wrap_until(qsizetype position, int line);
     void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
+    qsizetype lineStart(int line);
+    int lineAt(qsizetype position);
+    bool first_line(int line);
+    bool before_text(int line);
+    bool far_from_found_lines(qsizetype position) const;
+    void jump_to_caret();
+    int lowest_top_showing(int line);
     qsizetype shown_end(int line);
     qsizetype end_of_line(int line);
     int lines_until(int line);
@@ -222,9 +229,8 @@ private:
 
     UndoHistory history_;
 
-    // Starts of the visual lines found so far; all of them once `wrapped_` is set.
-    std::vector<qsizetype> lines_{0};
-    bool wrapped_ = false;
+    // The visual lines found so far, about the top line.
+    LineIndex lines_{text_, breaker_};
     qreal width_ = 0;
     // The heights of visual lines by their start, as of the text's `revision_`.
     std::uint64_t revision_ = 0;
@@ -235,7 +241,8 @@ private:
     int line_height_ = 1;
     qreal spacing_ = 1;   // a line's height as the layout has it, whole pixels or a fraction less
     qreal fracture_ = 0;  // what the view's top fell short of its place by, scrolled by pixels
-    std::pair<int, qreal> view_after_edit_;  // the top line and fraction an edit left, unscrolled
+    // Where the top line an edit left begins, and its fraction, unscrolled.
+    std::pair<qsizetype, qreal> view_after_edit_;
     int top_ = 0;
     qreal wanted_x_ = -1;
     // Where on the screen the caret was when a run of pages began.

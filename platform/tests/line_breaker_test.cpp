@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Line breaking on its own, beside the platform's layout of each paragraph: generated texts of the
 // code page, at several widths, with the text in pieces that meet wherever edits may have left
-// them.
+// them. Then the line index over it, beside the lines found from the text's start.
 #include "platform/text_view/line_breaker.h"
 
 #include <QTest>
@@ -10,6 +10,7 @@
 
 #include "platform/code_page.h"
 #include "platform/fonts.h"
+#include "platform/text_view/line_index.h"
 #include "platform/text_view/piece_table.h"
 
 namespace {
@@ -166,6 +167,81 @@ private slots:
         QCOMPARE(starts(breaker), platform_starts(text, wide, 100));
         breaker.set_width(37);
         QCOMPARE(starts(breaker), platform_starts(text, wide, 37));
+    }
+
+    // A stretch of lines found about wherever it is asked for, grown either way, begun anew and
+    // edited, holds the lines found from the text's start, numbered as it numbered them.
+    void the_line_index_holds_the_lines_from_the_start() {
+        const QFont font = pane_font("MS Sans Serif");
+        PieceTable buffer;
+        LineBreaker breaker(buffer);
+        breaker.set_font(font);
+        breaker.set_width(100);
+        LineIndex index(buffer, breaker);
+        std::mt19937 random(5);
+        const auto below = [&](qsizetype n) {
+            return std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
+        };
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            QString text;
+            for (unsigned part = 0; part < 8; ++part) text += generated_text(seed * 8 + part);
+            set(buffer, text);
+            index.begin_at(0);
+            for (int step = 0; step < 80; ++step) {
+                const qsizetype size = buffer.size();
+                const int numbered = index.first();
+                const qsizetype numbered_start = index.front();
+                const auto kind = below(7);
+                bool renumbered = false;
+                if (kind == 0) {
+                    index.begin_at(below(size + 1));
+                    renumbered = true;
+                } else if (kind == 1) {
+                    index.find_until(below(size + 1), INT_MIN);
+                } else if (kind == 2) {
+                    index.find_until(-1, index.end() + static_cast<int>(below(40)));
+                } else if (kind == 3) {
+                    index.find_back_to_position(below(size + 1));
+                } else if (kind == 4) {
+                    index.find_back_to_line(index.first() - static_cast<int>(below(30)));
+                } else {
+                    // An edit anywhere, or about where the stretch begins: a stretch typed,
+                    // removed or replaced, breaks among it.
+                    const bool near = below(2) == 0;
+                    const qsizetype from =
+                        near ? std::max(qsizetype{0}, index.front() - below(3)) : below(size + 1);
+                    const qsizetype to = near && below(2) == 0
+                                             ? std::max(from, index.front())
+                                             : std::min(size, from + below(3) * below(40));
+                    QString added =
+                        kind == 5 ? generated_text(static_cast<unsigned>(step)).left(below(30))
+                                  : QString(below(3), u'\n');
+                    buffer.open(from, to, added.size());
+                    buffer.write(added);
+                    buffer.close();
+                    index.edited(from, to, from + added.size(), 64);
+                    renumbered = numbered_start >= from;
+                }
+                const QList<qsizetype> all = starts(breaker);
+                const qsizetype at = all.indexOf(index.front());
+                QVERIFY2(at >= 0, qPrintable(QStringLiteral("seed %1, step %2: the stretch "
+                                                            "begins at %3, which no line does")
+                                                 .arg(seed)
+                                                 .arg(step)
+                                                 .arg(index.front())));
+                QCOMPARE(index.from_text_start(), index.front() == 0);
+                QCOMPARE(index.front(), index.paragraph_start(index.front()));
+                for (int line = index.first(); line < index.end(); ++line)
+                    QCOMPARE(index.start(line), all[at + (line - index.first())]);
+                if (index.to_text_end()) QCOMPARE(index.end() - index.first(), all.size() - at);
+                if (!renumbered && numbered >= index.first() && numbered < index.end())
+                    QCOMPARE(index.start(numbered), numbered_start);
+                const qsizetype inside = index.front() + below(index.back() - index.front() + 1);
+                const int line = index.line_at(inside);
+                QVERIFY(index.start(line) <= inside);
+                QVERIFY(line + 1 == index.end() || index.start(line + 1) > inside);
+            }
+        }
     }
 };
 

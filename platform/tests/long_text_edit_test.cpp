@@ -46,11 +46,10 @@ std::string all_bytes() {
 // The visual lines as they show, each without its line break.
 QStringList shown_lines(LongTextEdit& edit) {
     QStringList lines;
-    const int count = edit.lineCount();
-    for (int i = 0; i < count; ++i) {
-        const qsizetype start = edit.lineStart(i);
-        const qsizetype end = i + 1 < count ? edit.lineStart(i + 1) : edit.length();
-        QString line = edit.text(start, end);
+    const std::vector<qsizetype> starts = edit.lineStarts();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : edit.length();
+        QString line = edit.text(starts[i], end);
         if (line.endsWith(u'\n')) line.chop(1);
         lines << line;
     }
@@ -60,7 +59,7 @@ QStringList shown_lines(LongTextEdit& edit) {
 // Every visual line start, found by wrapping the whole text afresh at the same width.
 QList<qsizetype> starts(LongTextEdit& edit) {
     QList<qsizetype> all;
-    for (int i = 0; i < edit.lineCount(); ++i) all << edit.lineStart(i);
+    for (const qsizetype start : edit.lineStarts()) all << start;
     return all;
 }
 
@@ -564,7 +563,7 @@ private slots:
         QFETCH(QString, keys);
         edit->SetText(text);
         QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);  // every line found
-        if (at < 0) at = static_cast<int>(edit->lineStart(-at));  // that visual line's start
+        if (at < 0) at = static_cast<int>(edit->lineStarts()[static_cast<std::size_t>(-at)]);
         edit->setSelection(at, at);
         for (QChar c : keys) {
             if (c == u'\b') {

@@ -137,10 +137,10 @@ inline FieldKind long_text_field(std::function<LongTextEdit*()> make) {
     kind.visual_lines = [view](QWidget* w) {
         LongTextEdit* v = view(w);
         QStringList lines;
-        const int count = v->lineCount();
-        for (int i = 0; i < count; ++i) {
-            const qsizetype end = i + 1 < count ? v->lineStart(i + 1) : v->length();
-            lines << v->text(v->lineStart(i), end);
+        const std::vector<qsizetype> starts = v->lineStarts();
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : v->length();
+            lines << v->text(starts[i], end);
         }
         return lines;
     };

@@ -230,6 +230,8 @@ struct Session {
     QString text;
     std::vector<Step> steps;
 };
+// Longer than any text a session starts with, but for a long session's.
+constexpr qsizetype long_session_text = 20'000;
 
 bool named_by_a_fault(const Step& step);
 
@@ -240,12 +242,14 @@ public:
     explicit Generator(unsigned seed) : random_(seed) {}
 
     // Half the sessions hold none of the steps a known fault names, so that those faults hide
-    // nothing else.
-    Session session(const Pane& pane, int steps) {
+    // nothing else. A long session starts with a text of many of those texts, long enough that
+    // a jump to its other end finds the lines there anew.
+    Session session(const Pane& pane, int steps, bool long_text = false) {
         Session s{text(), {}};
+        while (long_text && s.text.size() < 80'000) s.text += u'\n' + text();
         const bool clear_of_faults = one_in(2);
         for (int i = 0; i < steps; ++i) {
-            Step next = step(pane);
+            Step next = long_text && one_in(5) ? jump() : step(pane);
             while (clear_of_faults && named_by_a_fault(next)) next = step(pane);
             s.steps.push_back(next);
         }
@@ -302,6 +306,14 @@ private:
     // A drag may go on past the edges.
     QPoint anywhere(const Pane& pane) {
         return {below(pane.size.width() + 40) - 20, below(pane.size.height() + 40) - 20};
+    }
+
+    // To the text's start or end, where a long text's lines are found anew.
+    Step jump() {
+        Step s;
+        s.key = one_in(2) ? Qt::Key_End : Qt::Key_Home;
+        s.modifiers = one_in(3) ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        return s;
     }
 
     Step step(const Pane& pane) {
@@ -435,13 +447,21 @@ Partings partings(const Pane& pane, const Session& s, bool by_program) {
 QString row(const Session& s) {
     QStringList steps;
     for (const Step& step : s.steps) steps << describe(step);
-    return QStringLiteral("text %1\n   steps: %2")
-        .arg(quoted(s.text), steps.join(QStringLiteral(", ")));
+    const QString text = s.text.size() <= long_session_text
+                             ? quoted(s.text)
+                             : QStringLiteral("%1... (%2 characters: run the seed to see it whole)")
+                                   .arg(quoted(s.text.left(200)))
+                                   .arg(s.text.size());
+    return QStringLiteral("text %1\n   steps: %2").arg(text, steps.join(QStringLiteral(", ")));
 }
 
 // How many sessions a pane gets, and the seed before the first: TEXT_FIELD_SESSIONS and
 // TEXT_FIELD_SEED in the environment, to run a failing seed alone or many more.
-// Half the sessions start with a text the program set, half with a pasted one.
+// Half the sessions start with a text the program set, half with a pasted one; one in eight with
+// a long text.
+bool long_session(int seed) {
+    return seed % 8 == 5;
+}
 bool by_program(int seed) {
     return seed % 2 == 0;
 }
@@ -530,6 +550,19 @@ bool undone_or_redone_over_a_selection(const Session& s, const Parting& p) {
     return undo && std::any_of(s.steps.begin(),
                                s.steps.begin() + static_cast<std::ptrdiff_t>(p.step), selects);
 }
+// An undo at the parting, after a selection was cut or deleted.
+bool undone_a_removed_selection(const Session& s, const Parting& p) {
+    if (!undone_or_redone_over_a_selection(s, p)) return false;
+    return std::any_of(
+        s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
+        [](const Step& step) {
+            return (step.kind == Step::menu && (step.text == QStringLiteral("Cut") ||
+                                                step.text == QStringLiteral("Delete"))) ||
+                   (step.kind == Step::press &&
+                    (step.key == Qt::Key_Delete || step.key == Qt::Key_Backspace ||
+                     (step.key == Qt::Key_X && step.modifiers == Qt::ControlModifier)));
+        });
+}
 bool line_break_over_a_selection(const Session& s, const Parting& p) {
     return key_over_a_selection(s, p, Qt::Key_Return, Qt::Key_Enter);
 }
@@ -612,6 +645,9 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::telling, pasting,
      "a paste is told as the platform's document tells a piece of a document put in: at a "
      "line's start, as that line put back whole"},
+    {nullptr, Aspect::scrolling, undone_a_removed_selection,
+     "undoing the removal of a selection above the view: the plain field's view lands a line or "
+     "a few away from the pane's, as if it had followed its caret while the text went back in"},
     {nullptr, Aspect::telling, undone_or_redone_over_a_selection,
      "undoing an edit that replaced a selection: the platform's caret follows the undoing as "
      "it followed the edit, by which end of the selection it stood at"},
@@ -707,8 +743,10 @@ Session shrunk(const Pane& pane, Session s, bool by_program, Aspect aspect, Part
         }
         if (chunk == 1) break;
     }
+    // A long text keeps its lines: a shorter one would not take the jumps that part the two.
     QStringList lines = s.text.split(u'\n');
-    for (qsizetype l = lines.size() - 1; l >= 0 && lines.size() > 1; --l) {
+    for (qsizetype l = lines.size() - 1;
+         l >= 0 && lines.size() > 1 && s.text.size() <= long_session_text; --l) {
         QStringList fewer = lines;
         fewer.removeAt(l);
         const Session candidate{fewer.join(u'\n'), s.steps};
@@ -747,7 +785,8 @@ private slots:
         std::array<Found, std::size(aspects)> found;
         std::array<int, std::size(known_faults)> excused{};
         for (int seed = first; seed < first + count; ++seed) {
-            const Session s = Generator(static_cast<unsigned>(seed)).session(p, 30);
+            const Session s =
+                Generator(static_cast<unsigned>(seed)).session(p, 30, long_session(seed));
             const Partings parted = partings(p, s, by_program(seed));
             const Verdicts verdicts = judged(p, s, parted);
             for (std::size_t a = 0; a < std::size(aspects); ++a) {

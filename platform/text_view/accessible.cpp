@@ -159,8 +159,7 @@ std::pair<qsizetype, qsizetype> LongTextEditAccessible::boundaries(
         case QAccessible::WordBoundary:
             return edit()->wordAt(at);
         case QAccessible::LineBoundary: {
-            const int line = edit()->lineAt(at);
-            return {edit()->lineStart(line), edit()->endOfLine(line)};
+            return {edit()->lineStartAt(at), edit()->lineEndAt(at)};
         }
         case QAccessible::NoBoundary:
             return {0, n};

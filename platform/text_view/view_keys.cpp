@@ -159,7 +159,7 @@ void LongTextEdit::move(KeyAction action) {
         case KeyCommand::line_down: {
             const qreal x = cursor_x();
             const int target = lineAt(position_) + (action.command == KeyCommand::line_up ? -1 : 1);
-            if (target < 0 || target >= lines_until(target)) {
+            if (before_text(target) || target >= lines_until(target)) {
                 // Past the first or last line a selection still reaches the end; either way the
                 // caret shows.
                 if (select) move_to(action.command == KeyCommand::line_up ? 0 : length(), true);
@@ -221,13 +221,13 @@ void LongTextEdit::page(bool down, bool select) {
     } else {
         const qreal wanted = view - height;
         int first = top_;
-        while (first > 0 && line_y(first - 1) >= wanted) --first;
+        while (!first_line(first) && line_y(first - 1) >= wanted) --first;
         // A page up that ends inside the paragraph above the top one starts at its last line.
-        bool top_paragraph = first > 0 && starts_paragraph(first);
+        bool top_paragraph = !first_line(first) && starts_paragraph(first);
         for (int l = first + 1; top_paragraph && l <= top_; ++l)
             top_paragraph = !starts_paragraph(l);
         if (top_paragraph) --first;
-        if (top_ == 0) screen_y = 0;
+        if (first_line(top_)) screen_y = 0;
         top = std::min(first, last_top(first));
         target = screen_y + view_after(top);
     }
@@ -236,7 +236,7 @@ void LongTextEdit::page(bool down, bool select) {
     qsizetype at = position_;
     do {
         const int next = line + (down ? 1 : -1);
-        if (next < 0 || !exists(next)) break;
+        if (before_text(next) || !exists(next)) break;
         const qsizetype to = position_in_line(next, x);
         if (to == at) break;
         at = to;

@@ -24,96 +24,60 @@ void LongTextEdit::set_width_and_font(bool font_changed) {
     line_height_ = std::max(1, static_cast<int>(std::ceil(spacing_)));
     width_ = viewport()->width() - 2 * margin;
     breaker_.set_width(width_);
-    const qsizetype top = lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)];
-    lines_.assign(1, 0);
-    wrapped_ = false;
+    const qsizetype top = std::max(top_start(), qsizetype{0});
+    lines_.begin_at(top);
     top_ = lineAt(top);
     fracture_ = 0;
     viewport()->update();
 }
 
+// Finds the lines back to the paragraph that holds `position`, and on until one begins after
+// it and `line` is found.
 void LongTextEdit::wrap_until(qsizetype position, int line) {
-    if (wrapped_) return;
-    LineBreaker::Finder finder(breaker_);
-    while (!wrapped_ && (lines_.back() <= position ||
-                         static_cast<qsizetype>(lines_.size()) <= qsizetype{line} + 1)) {
-        const qsizetype next = finder.next(lines_.back());
-        if (next < 0) {
-            wrapped_ = true;
-        } else {
-            lines_.push_back(next);
-        }
-    }
+    if (position >= 0 && position < lines_.front()) lines_.find_back_to_position(position);
+    lines_.find_until(position, line);
 }
 
-// After [from, old_to) became [from, new_to): the visual lines from the one before the edit
-// are found again until one begins where an old one did, and the old ones after it are moved
-// along. Where none does within a few screens, the rest is found again when it is needed.
 void LongTextEdit::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
-    const qsizetype delta = new_to - old_to;
-    auto first = std::upper_bound(lines_.begin(), lines_.end(), from) - lines_.begin() - 1;
-    if (first > 0) --first;
-    try {
-        const auto keep = lines_.begin() + first + 1;
-        auto old = std::lower_bound(keep, lines_.end(), old_to);
-        const std::size_t enough = static_cast<std::size_t>(2 * visible_lines() + 64);
-        std::vector<qsizetype> fresh;
-        LineBreaker::Finder finder(breaker_);
-        qsizetype start = lines_[static_cast<std::size_t>(first)];
-        for (;;) {
-            const qsizetype next = finder.next(start);
-            if (next < 0) {
-                wrapped_ = true;
-                old = lines_.end();
-                break;
-            }
-            if (next >= new_to) {
-                while (old != lines_.end() && *old + delta < next) ++old;
-                if (old != lines_.end() && *old + delta == next) {
-                    for (auto i = old; i != lines_.end(); ++i) *i += delta;
-                    break;
-                }
-            }
-            fresh.push_back(next);
-            if (fresh.size() > enough || (next >= new_to && old == lines_.end())) {
-                wrapped_ = false;
-                old = lines_.end();
-                break;
-            }
-            start = next;
-        }
-        const auto at = lines_.erase(keep, old);
-        lines_.insert(at, fresh.begin(), fresh.end());
-        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
-    } catch (const std::bad_alloc&) {
-        // The lines after the edit are found again when they are needed.
-        lines_.resize(static_cast<std::size_t>(first) + 1);
-        wrapped_ = false;
-        top_ = std::min(top_, static_cast<int>(lines_.size()) - 1);
-    }
+    // A few screens: the top line and the page below it stay found over any edit.
+    lines_.edited(from, old_to, new_to, static_cast<std::size_t>(2 * visible_lines() + 64));
+    top_ = std::clamp(top_, lines_.first(), lines_.end() - 1);
 }
 
 // How many visual lines there are, counting no further than `line`.
 int LongTextEdit::lines_until(int line) {
     wrap_until(-1, line);
-    return static_cast<int>(lines_.size());
+    return lines_.end();
 }
 
-int LongTextEdit::lineCount() {
-    wrap_until(length(), 0);
-    return static_cast<int>(lines_.size());
+// Found apart from the view's own, which stay as they were.
+std::vector<qsizetype> LongTextEdit::lineStarts() {
+    LineIndex all(text_, breaker_);
+    all.find_until(length(), INT_MIN);
+    std::vector<qsizetype> starts;
+    for (int line = all.first(); line < all.end(); ++line) starts.push_back(all.start(line));
+    return starts;
 }
 
 qsizetype LongTextEdit::lineStart(int line) {
+    if (line < lines_.first()) lines_.find_back_to_line(line);
     wrap_until(-1, line - 1);
-    return lines_[static_cast<std::size_t>(
-        std::clamp(line, 0, static_cast<int>(lines_.size()) - 1))];
+    return lines_.start(std::clamp(line, lines_.first(), lines_.end() - 1));
 }
 
 int LongTextEdit::lineAt(qsizetype position) {
-    wrap_until(position, 0);
-    return static_cast<int>(std::upper_bound(lines_.begin(), lines_.end(), position) -
-                            lines_.begin() - 1);
+    wrap_until(position, INT_MIN);
+    return lines_.line_at(position);
+}
+
+// Whether a line is the text's first, or one before it.
+bool LongTextEdit::first_line(int line) {
+    return lineStart(line) == 0;
+}
+
+bool LongTextEdit::before_text(int line) {
+    if (line < lines_.first()) lines_.find_back_to_line(line);
+    return line < lines_.first();
 }
 
 // Where End puts the caret: a line that wrapped after a space ends before it, as in the
@@ -127,9 +91,9 @@ qsizetype LongTextEdit::end_of_line(int line) {
 
 // The end of a visual line, its line break included.
 qsizetype LongTextEdit::line_end(int line) {
+    if (line < lines_.first()) lines_.find_back_to_line(line);
     wrap_until(-1, line);
-    const auto next = static_cast<std::size_t>(line) + 1;
-    return next < lines_.size() ? lines_[next] : length();
+    return line + 1 < lines_.end() ? lines_.start(std::max(line + 1, lines_.first())) : length();
 }
 
 // The end of what a visual line shows: without its line break.
@@ -146,16 +110,17 @@ qsizetype LongTextEdit::shown_end(int line) {
 // line above falls short of the spacing by; less what its scrolling fell short by. The
 // fraction holds at the text's top too, once the view has scrolled back there.
 qreal LongTextEdit::top_line_y() const {
-    if (top_ == 0) return margin - fracture_;
-    if (top_start() <= 0) return 0;
+    const qsizetype start = top_start();
+    if (start == 0) return margin - fracture_;
+    if (start < 0) return 0;
     return (top_inside_paragraph() ? line_height_ - spacing_ : 0) - fracture_;
 }
 
 // Where the top line begins; none while an edit finds its lines again and the old start may
 // lie past the text.
 qsizetype LongTextEdit::top_start() const {
-    if (static_cast<std::size_t>(top_) >= lines_.size()) return -1;
-    const qsizetype start = lines_[static_cast<std::size_t>(top_)];
+    if (top_ < lines_.first() || top_ >= lines_.end()) return -1;
+    const qsizetype start = lines_.start(top_);
     return start < 0 || start > length() ? -1 : start;
 }
 
@@ -196,7 +161,7 @@ bool LongTextEdit::starts_paragraph(int line) {
 // paragraph the bottom of the line above, whose height as laid out falls a fraction short of
 // its spacing.
 qreal LongTextEdit::view_top(int top) {
-    if (top == 0) return line_y(0) - margin;
+    if (first_line(top)) return line_y(top) - margin;
     return starts_paragraph(top) ? line_y(top) : line_y(top) - (line_height_ - spacing_);
 }
 
@@ -240,7 +205,7 @@ int LongTextEdit::height_of(int line) {
 }
 
 int LongTextEdit::find_height(int line) {
-    if (line < 0 || line >= lines_until(line + 1)) return line_height_;
+    if (before_text(line) || line >= lines_until(line + 1)) return line_height_;
     const qsizetype start = lineStart(line);
     if (heights_revision_ != revision_) {
         heights_.fill({-1, 0});
@@ -273,7 +238,7 @@ int LongTextEdit::find_height(int line) {
 // The first line of the fewest that end with `line` and show it whole in `room` pixels.
 int LongTextEdit::first_showing(int line, int room) {
     int top = line;
-    for (int used = height_of(line); top > 0 && used + height_of(top - 1) <= room; --top)
+    for (int used = height_of(line); !first_line(top) && used + height_of(top - 1) <= room; --top)
         used += height_of(top - 1);
     return top;
 }
@@ -306,7 +271,7 @@ int LongTextEdit::last_top(int top) {
 
 void LongTextEdit::scroll_to(int top) {
     // Above the first line, the view stops at it; a wheel turned up there must not scroll past.
-    const int wanted = std::max(top, 0);
+    const int wanted = before_text(top) ? lines_.first() : top;
     set_top(std::min(wanted, last_top(wanted)));
     viewport()->update();
 }
@@ -315,21 +280,58 @@ void LongTextEdit::scroll_to(int top) {
 // widget reckons them: it counts the margin above the text for every top line in the first
 // paragraph, scrolled off or not.
 void LongTextEdit::ensure_visible() {
+    if (far_from_found_lines(position_)) return jump_to_caret();
     const int line = lineAt(position_);
-    const int height = viewport()->height();
     int top = top_;
     if (line < top_) {
         top = line;
-    } else if (line - top_ > lines_on_a_page() || line_top(line) + height_of(line) > height) {
-        top = first_showing(line, height);
-        const qsizetype paragraph_end = first_break();
-        if (lineStart(top) <= paragraph_end) {
-            top = first_showing(line, height - margin);
-            if (lineStart(top) > paragraph_end) top = lineAt(paragraph_end + 1);
-        }
+    } else if (line - top_ > lines_on_a_page() ||
+               line_top(line) + height_of(line) > viewport()->height()) {
+        top = lowest_top_showing(line);
     }
     // A text grown shorter scrolls back, as far as its last page.
     set_top(std::min(top, last_top(top)));
+}
+
+// The top line that shows `line` whole at the bottom of the view.
+int LongTextEdit::lowest_top_showing(int line) {
+    const int height = viewport()->height();
+    int top = first_showing(line, height);
+    const qsizetype paragraph_end = first_break();
+    if (lineStart(top) <= paragraph_end) {
+        top = first_showing(line, height - margin);
+        if (lineStart(top) > paragraph_end) top = lineAt(paragraph_end + 1);
+    }
+    return top;
+}
+
+// Whether finding the lines from those found so far to a position would cost more than
+// finding them about it: it lies more than so many characters off, a paragraph or more away.
+// Finding 64 Ki characters of lines costs well under a millisecond.
+bool LongTextEdit::far_from_found_lines(qsizetype position) const {
+    constexpr qsizetype far = 64 * 1024;
+    if (position < lines_.front()) return lines_.front() - position > far;
+    if (lines_.to_text_end() || position - lines_.back() <= far) return false;
+    return lines_.paragraph_start(position, lines_.back()) > lines_.back();
+}
+
+// A caret far from the lines found so far: they are dropped and found again from its paragraph
+// on, as the platform's widget lays out only the paragraphs it shows. The view goes where it
+// goes over any long way, the caret's line at the top going up, at the bottom going down, and
+// keeps the fraction that scrolling by whole pixels leaves, which over so many lines depends on
+// neither end's distance.
+void LongTextEdit::jump_to_caret() {
+    const bool down = position_ > top_start();
+    const qreal from = view_top(top_) - line_y(top_) + fracture_;
+    const qreal far = 1024.0 * line_height_;
+    lines_.begin_at(position_);
+    const int line = lineAt(position_);
+    top_ = line;
+    fracture_ = 0;
+    int top = down ? lowest_top_showing(line) : line;
+    top = std::min(top, last_top(top));
+    top_ = top;
+    fracture_ = fraction_scrolled(down ? from - far : from + far, view_top(top));
 }
 
 qreal LongTextEdit::cursor_x() {
@@ -372,7 +374,7 @@ qsizetype LongTextEdit::positionAt(QPoint point) {
         }
     } else {
         for (int y = 0; below_top < y; y -= height_of(line)) {
-            if (--line < 0) return 0;
+            if (before_text(--line)) return 0;
         }
     }
     return position_in_line(line, point.x() - margin);

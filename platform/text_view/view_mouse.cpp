@@ -249,7 +249,9 @@ void LongTextEdit::wheelEvent(QWheelEvent* event) {
 // the caret off the screen or not.
 void LongTextEdit::keeping_view(const std::function<void()>& edit) {
     edit();
-    std::tie(top_, fracture_) = view_after_edit_;
+    const auto [start, fraction] = view_after_edit_;
+    if (start >= 0) top_ = lineAt(start);
+    fracture_ = fraction;
     set_top(std::min(top_, last_top(top_)));
     viewport()->update();
 }

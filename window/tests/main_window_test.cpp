@@ -543,10 +543,10 @@ private slots:
         const std::string line(300, 'w');
         for (TMemo* pane : {f->input, f->output}) {
             pane->SetText(line);
-            const int lines = pane->lineCount();
-            QVERIFY(lines > 1);
-            for (int i = 0; i < lines; ++i) {
-                const qsizetype last = i + 1 < lines ? pane->lineStart(i + 1) - 1 : 299;
+            const std::vector<qsizetype> starts = pane->lineStarts();
+            QVERIFY(starts.size() > 1);
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                const qsizetype last = i + 1 < starts.size() ? starts[i + 1] - 1 : 299;
                 QVERIFY(pane->characterRect(last).right() < pane->viewport()->width());
             }
             QCOMPARE(pane->GetText(), line);
