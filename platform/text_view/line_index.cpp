@@ -8,12 +8,12 @@
 void LineIndex::find_until(qsizetype position, int line) {
     if (complete_) return;
     LineBreaker::Finder finder(breaker_);
-    while (!complete_ && (starts_.back() <= position || end() <= line + 1)) {
-        const qsizetype next = finder.next(starts_.back());
+    while (!complete_ && (back() <= position || end() <= line + 1)) {
+        const qsizetype next = finder.next(back());
         if (next < 0) {
             complete_ = true;
         } else {
-            starts_.push_back(next);
+            starts_.push_back(starts_.size() >= shifted_ ? next - shift_ : next);
         }
     }
 }
@@ -35,18 +35,43 @@ void LineIndex::find_back(qsizetype position, int line) {
         for (qsizetype next = finder.next(from); next < front(); next = finder.next(next))
             fresh.push_back(next);
         starts_.insert(starts_.begin(), fresh.begin(), fresh.end());
+        shifted_ += fresh.size();
         first_ -= static_cast<int>(fresh.size());
     }
 }
 
 int LineIndex::line_at(qsizetype position) const {
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
-    return first_ + static_cast<int>(std::max(after - starts_.begin() - 1, std::ptrdiff_t{0}));
+    // The first line that begins after `position`, in the starts as they are.
+    std::size_t low = 0;
+    std::size_t high = starts_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (at(middle) <= position) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return first_ + static_cast<int>(low > 0 ? low - 1 : 0);
+}
+
+// Moves the point the shift counts from to `i`: what lies between is written as it is.
+void LineIndex::shift_from(std::size_t i) {
+    i = std::min(i, starts_.size());
+    if (shift_ == 0) {
+        shifted_ = i;
+        return;
+    }
+    for (std::size_t k = i; k < shifted_ && k < starts_.size(); ++k) starts_[k] -= shift_;
+    for (std::size_t k = shifted_; k < i; ++k) starts_[k] += shift_;
+    shifted_ = i;
 }
 
 void LineIndex::begin_at(qsizetype position) {
     const qsizetype start = paragraph_start(position);
     starts_.assign(1, start);
+    shifted_ = 1;
+    shift_ = 0;
     first_ = 0;
     complete_ = false;
 }
@@ -57,48 +82,63 @@ void LineIndex::edited(qsizetype from, qsizetype old_to, qsizetype new_to, std::
         // Before the break the stretch begins after, the stretch moves along whole; an edit that
         // takes that break begins it anew.
         if (old_to < front()) {
-            for (qsizetype& start : starts_) start += delta;
+            shift_from(0);
+            shift_ += delta;
         } else {
             begin_at(from);
         }
         return;
     }
     // The line before the edit's may take in what the edit left at its line's start.
-    auto first = std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin() - 1;
+    std::size_t first = static_cast<std::size_t>(line_at(from) - first_);
     if (first > 0) --first;
+    // From here on the starts are read as kept plus the shift.
+    shift_from(first + 1);
     try {
-        const auto keep = starts_.begin() + first + 1;
-        auto old = std::lower_bound(keep, starts_.end(), old_to);
+        const auto kept = [&](std::size_t i) { return starts_[i] + shift_; };
+        std::size_t old = first + 1;
+        while (old < starts_.size() && kept(old) < old_to) ++old;
         std::vector<qsizetype> fresh;
         LineBreaker::Finder finder(breaker_);
-        qsizetype start = starts_[static_cast<std::size_t>(first)];
+        qsizetype start = starts_[first];
+        bool met = false;
         for (;;) {
             const qsizetype next = finder.next(start);
             if (next < 0) {
                 complete_ = true;
-                old = starts_.end();
                 break;
             }
             if (next >= new_to) {
-                while (old != starts_.end() && *old + delta < next) ++old;
-                if (old != starts_.end() && *old + delta == next) {
-                    for (auto i = old; i != starts_.end(); ++i) *i += delta;
+                while (old < starts_.size() && kept(old) + delta < next) ++old;
+                if (old < starts_.size() && kept(old) + delta == next) {
+                    met = true;
                     break;
                 }
             }
             fresh.push_back(next);
-            if (fresh.size() > enough || (next >= new_to && old == starts_.end())) {
+            if (fresh.size() > enough || (next >= new_to && old == starts_.size())) {
                 complete_ = false;
-                old = starts_.end();
                 break;
             }
             start = next;
         }
-        const auto at = starts_.erase(keep, old);
-        starts_.insert(at, fresh.begin(), fresh.end());
+        if (!met) old = starts_.size();
+        // The lines found again take the old ones' places, in place where as many remain.
+        const auto keep = starts_.begin() + static_cast<std::ptrdiff_t>(first + 1);
+        const std::size_t replaced = old - (first + 1);
+        if (replaced == fresh.size()) {
+            std::copy(fresh.begin(), fresh.end(), keep);
+        } else {
+            const auto at = starts_.erase(keep, keep + static_cast<std::ptrdiff_t>(replaced));
+            starts_.insert(at, fresh.begin(), fresh.end());
+        }
+        shifted_ = first + 1 + fresh.size();
+        shift_ = met ? shift_ + delta : 0;
     } catch (const std::bad_alloc&) {
         // The lines after the edit are found again when they are asked for.
-        starts_.resize(static_cast<std::size_t>(first) + 1);
+        starts_.resize(first + 1);
+        shifted_ = starts_.size();
+        shift_ = 0;
         complete_ = false;
     }
 }

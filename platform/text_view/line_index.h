@@ -22,13 +22,13 @@ public:
     int first() const { return first_; }
     int end() const { return first_ + static_cast<int>(starts_.size()); }
     // Whether the stretch begins the text, and whether it reaches its end.
-    bool from_text_start() const { return starts_.front() == 0; }
+    bool from_text_start() const { return front() == 0; }
     bool to_text_end() const { return complete_; }
     // Where the stretch begins and its last line found so far does.
-    qsizetype front() const { return starts_.front(); }
-    qsizetype back() const { return starts_.back(); }
+    qsizetype front() const { return at(0); }
+    qsizetype back() const { return at(starts_.size() - 1); }
     // Where a found line begins.
-    qsizetype start(int line) const { return starts_[static_cast<std::size_t>(line - first_)]; }
+    qsizetype start(int line) const { return at(static_cast<std::size_t>(line - first_)); }
 
     // Finds lines on until one begins after `position` and `line` is found, or the text ends.
     void find_until(qsizetype position, int line);
@@ -50,11 +50,17 @@ public:
     qsizetype paragraph_start(qsizetype position, qsizetype floor = 0) const;
 
 private:
+    qsizetype at(std::size_t i) const { return starts_[i] + (i >= shifted_ ? shift_ : 0); }
+    void shift_from(std::size_t i);
     void find_back(qsizetype position, int line);
 
     const PieceTable& text_;
     LineBreaker& breaker_;
+    // The starts from `shifted_` on are kept short by `shift_`: an edit moves the lines after
+    // it by changing the one figure, and a run of edits in one place moves nothing else.
     std::vector<qsizetype> starts_{0};
+    std::size_t shifted_ = 1;
+    qsizetype shift_ = 0;
     int first_ = 0;
     bool complete_ = false;
 };

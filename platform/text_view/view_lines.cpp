@@ -312,6 +312,8 @@ bool LongTextEdit::far_from_found_lines(qsizetype position) const {
     constexpr qsizetype far = 64 * 1024;
     if (position < lines_.front()) return lines_.front() - position > far;
     if (lines_.to_text_end() || position - lines_.back() <= far) return false;
+    // In the first paragraph, the lines on the way are the only way there.
+    if (position <= first_break()) return false;
     return lines_.paragraph_start(position, lines_.back()) > lines_.back();
 }
 
