@@ -183,6 +183,7 @@ private:
     int lineAt(qsizetype position);
     bool first_line(int line);
     bool before_text(int line);
+    void find_lines_back_to(int line);
     bool far_from_found_lines(qsizetype position) const;
     void jump_to_caret();
     int lowest_top_showing(int line);

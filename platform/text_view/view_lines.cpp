@@ -60,7 +60,7 @@ std::vector<qsizetype> LongTextEdit::lineStarts() {
 }
 
 qsizetype LongTextEdit::lineStart(int line) {
-    if (line < lines_.first()) lines_.find_back_to_line(line);
+    find_lines_back_to(line);
     wrap_until(-1, line - 1);
     return lines_.start(std::clamp(line, lines_.first(), lines_.end() - 1));
 }
@@ -76,8 +76,12 @@ bool LongTextEdit::first_line(int line) {
 }
 
 bool LongTextEdit::before_text(int line) {
-    if (line < lines_.first()) lines_.find_back_to_line(line);
+    find_lines_back_to(line);
     return line < lines_.first();
+}
+
+void LongTextEdit::find_lines_back_to(int line) {
+    if (line < lines_.first()) lines_.find_back_to_line(line);
 }
 
 // Where End puts the caret: a line that wrapped after a space ends before it, as in the
@@ -91,7 +95,7 @@ qsizetype LongTextEdit::end_of_line(int line) {
 
 // The end of a visual line, its line break included.
 qsizetype LongTextEdit::line_end(int line) {
-    if (line < lines_.first()) lines_.find_back_to_line(line);
+    find_lines_back_to(line);
     wrap_until(-1, line);
     return line + 1 < lines_.end() ? lines_.start(std::max(line + 1, lines_.first())) : length();
 }
