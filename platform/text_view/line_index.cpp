@@ -13,7 +13,7 @@ void LineIndex::find_until(qsizetype position, int line) {
         if (next < 0) {
             complete_ = true;
         } else {
-            starts_.push_back(starts_.size() >= shifted_ ? next - shift_ : next);
+            starts_.push_back(next - high_);  // after the point, always
         }
     }
 }
@@ -34,6 +34,7 @@ void LineIndex::find_back(qsizetype position, int line) {
         LineBreaker::Finder finder(breaker_);
         for (qsizetype next = finder.next(from); next < front(); next = finder.next(next))
             fresh.push_back(next);
+        for (qsizetype& start : fresh) start -= low_;
         starts_.insert(starts_.begin(), fresh.begin(), fresh.end());
         shifted_ += fresh.size();
         first_ -= static_cast<int>(fresh.size());
@@ -55,15 +56,27 @@ int LineIndex::line_at(qsizetype position) const {
     return first_ + static_cast<int>(low > 0 ? low - 1 : 0);
 }
 
-// Moves the point the shift counts from to `i`: what lies between is written as it is.
+// Moves the point between the two figures to `i`. Keystrokes at the text's two ends in turn
+// move it across every line: then the lines outside the two points take the other figure.
 void LineIndex::shift_from(std::size_t i) {
     i = std::min(i, starts_.size());
-    if (shift_ == 0) {
-        shifted_ = i;
-        return;
+    const std::size_t size = starts_.size();
+    const qsizetype moved = high_ - low_;
+    if (moved != 0 && i > shifted_) {
+        if (i - shifted_ <= shifted_) {
+            for (std::size_t k = shifted_; k < i; ++k) starts_[k] += moved;
+        } else {
+            for (std::size_t k = 0; k < shifted_; ++k) starts_[k] -= moved;
+            low_ = high_;
+        }
+    } else if (moved != 0 && i < shifted_) {
+        if (shifted_ - i <= size - shifted_) {
+            for (std::size_t k = i; k < shifted_; ++k) starts_[k] -= moved;
+        } else {
+            for (std::size_t k = shifted_; k < size; ++k) starts_[k] += moved;
+            high_ = low_;
+        }
     }
-    for (std::size_t k = i; k < shifted_ && k < starts_.size(); ++k) starts_[k] -= shift_;
-    for (std::size_t k = shifted_; k < i; ++k) starts_[k] += shift_;
     shifted_ = i;
 }
 
@@ -71,7 +84,8 @@ void LineIndex::begin_at(qsizetype position) {
     const qsizetype start = paragraph_start(position);
     starts_.assign(1, start);
     shifted_ = 1;
-    shift_ = 0;
+    low_ = 0;
+    high_ = 0;
     first_ = 0;
     complete_ = false;
 }
@@ -83,7 +97,7 @@ void LineIndex::edited(qsizetype from, qsizetype old_to, qsizetype new_to, std::
         // takes that break begins it anew.
         if (old_to < front()) {
             shift_from(0);
-            shift_ += delta;
+            high_ += delta;
         } else {
             begin_at(from);
         }
@@ -92,15 +106,15 @@ void LineIndex::edited(qsizetype from, qsizetype old_to, qsizetype new_to, std::
     // The line before the edit's may take in what the edit left at its line's start.
     std::size_t first = static_cast<std::size_t>(line_at(from) - first_);
     if (first > 0) --first;
-    // From here on the starts are read as kept plus the shift.
+    // From here on the starts after `first` are read as kept plus the one figure.
     shift_from(first + 1);
     try {
-        const auto kept = [&](std::size_t i) { return starts_[i] + shift_; };
+        const auto kept = [&](std::size_t i) { return starts_[i] + high_; };
         std::size_t old = first + 1;
         while (old < starts_.size() && kept(old) < old_to) ++old;
         std::vector<qsizetype> fresh;
         LineBreaker::Finder finder(breaker_);
-        qsizetype start = starts_[first];
+        qsizetype start = at(first);
         bool met = false;
         for (;;) {
             const qsizetype next = finder.next(start);
@@ -123,6 +137,7 @@ void LineIndex::edited(qsizetype from, qsizetype old_to, qsizetype new_to, std::
             start = next;
         }
         if (!met) old = starts_.size();
+        for (qsizetype& line : fresh) line -= low_;
         // The lines found again take the old ones' places, in place where as many remain.
         const auto keep = starts_.begin() + static_cast<std::ptrdiff_t>(first + 1);
         const std::size_t replaced = old - (first + 1);
@@ -133,12 +148,12 @@ void LineIndex::edited(qsizetype from, qsizetype old_to, qsizetype new_to, std::
             starts_.insert(at, fresh.begin(), fresh.end());
         }
         shifted_ = first + 1 + fresh.size();
-        shift_ = met ? shift_ + delta : 0;
+        high_ = met ? high_ + delta : low_;
     } catch (const std::bad_alloc&) {
         // The lines after the edit are found again when they are asked for.
         starts_.resize(first + 1);
         shifted_ = starts_.size();
-        shift_ = 0;
+        high_ = low_;
         complete_ = false;
     }
 }

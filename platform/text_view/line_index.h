@@ -50,17 +50,20 @@ public:
     qsizetype paragraph_start(qsizetype position, qsizetype floor = 0) const;
 
 private:
-    qsizetype at(std::size_t i) const { return starts_[i] + (i >= shifted_ ? shift_ : 0); }
+    qsizetype at(std::size_t i) const { return starts_[i] + (i < shifted_ ? low_ : high_); }
     void shift_from(std::size_t i);
     void find_back(qsizetype position, int line);
 
     const PieceTable& text_;
     LineBreaker& breaker_;
-    // The starts from `shifted_` on are kept short by `shift_`: an edit moves the lines after
-    // it by changing the one figure, and a run of edits in one place moves nothing else.
+    // The starts before `shifted_` are kept short by `low_`, the others by `high_`: an edit
+    // moves the lines after it by changing one figure, and a run of edits in one place moves
+    // nothing else. Moving the point between them rewrites the fewer lines: those it passes, or
+    // those on its far side.
     std::vector<qsizetype> starts_{0};
     std::size_t shifted_ = 1;
-    qsizetype shift_ = 0;
+    qsizetype low_ = 0;
+    qsizetype high_ = 0;
     int first_ = 0;
     bool complete_ = false;
 };
