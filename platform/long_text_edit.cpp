@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/long_text_edit.h"
 
-#include <QAccessible>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "platform/guard.h"
 #include "platform/messages.h"
 #include "platform/text_view/accessible.h"
+#include "platform/text_view/accessible_news.h"
 #include "platform/text_view/view_parts.h"
 #include "platform/text_view/words.h"
 
@@ -62,16 +62,10 @@ void LongTextEdit::SetText(std::string_view text) {
     clearUndoRedoStacks();
     // The platform's document drops a selection as it empties itself, and says so once the new
     // text is in.
-    if (had_selection && QAccessible::isActive()) {
-        QAccessibleTextSelectionEvent dropped(this, -1, -1);
-        QAccessible::updateAccessibility(&dropped);
-    }
+    if (had_selection) accessible_news::selection(this, -1, -1);
     const bool caret_moves = position_ != 0;
     move_to(0, false);
-    if (!caret_moves && QAccessible::isActive()) {
-        QAccessibleTextCursorEvent caret(this, 0);
-        QAccessible::updateAccessibility(&caret);
-    }
+    if (!caret_moves) accessible_news::caret(this, 0);
 }
 
 void LongTextEdit::clearUndoRedoStacks() {
@@ -327,7 +321,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     // All that may run out of memory comes before the text changes: the removed text, room for
     // the undo step, the new text itself. Once it is in, nothing more is asked for.
     const bool caret_kept = std::exchange(caret_kept_at_edit_, false);
-    const bool telling = QAccessible::isActive();
+    const bool telling = accessible_news::listening();
     const QString removed = record == Record::step || (telling && news == News::edit)
                                 ? text_.slice(from, to)
                                 : QString();
@@ -365,9 +359,9 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         // again, the edit stands.
         try {
             if (news == News::whole)
-                tell_whole(to - from, added);
+                accessible_news::whole(this, text_, to - from, added);
             else
-                tell_change(from, removed, added, record == Record::step);
+                accessible_news::change(this, text_, from, removed, added, record == Record::step);
         } catch (const std::bad_alloc&) {
         }
     }
@@ -387,66 +381,13 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     anchor_ = follow(anchor_);
     // A text set whole tells its caret anew once it is in.
     const bool tells_caret = telling && news == News::edit;
-    if (tells_caret && caret_hears) {
-        QAccessibleTextCursorEvent caret(this, static_cast<int>(position_));
-        QAccessible::updateAccessibility(&caret);
-    }
-    if (tells_caret && had_selection && anchor_ == position_) {
-        QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
-                                                static_cast<int>(position_));
-        QAccessible::updateAccessibility(&selection);
-    }
+    if (tells_caret && caret_hears) accessible_news::caret(this, position_);
+    if (tells_caret && had_selection && anchor_ == position_)
+        accessible_news::selection(this, anchor_, position_);
     viewport()->update();
     emit textChanged();
     if (caret_hears) emit cursorPositionChanged();
     if (record == Record::step) move_to(from + added, false);
-}
-
-// Tells assistive technology of a change as the platform's text widget tells it: an insertion,
-// a removal, or both as one update. Lines pasted at the start of a line are told as that line
-// taken out and put back with them in front, its break (or the text's end) counted.
-void LongTextEdit::tell_change(qsizetype from, const QString& removed, qsizetype added,
-                               bool entered) {
-    const auto at = static_cast<int>(from);
-    // A line break entered on an empty line (not redone): the platform's document first tells
-    // that line as changed, with the character after it (none at the text's end).
-    const qsizetype after = from + added;
-    if (entered && removed.isEmpty() && added == 1 && text_.at(from) == u'\n' &&
-        (from == 0 || text_.at(from - 1) == u'\n') &&
-        (after == length() || text_.at(after) == u'\n')) {
-        QAccessibleTextUpdateEvent empty(this, at, QStringLiteral(" "),
-                                         text(after, std::min(after + 1, length())));
-        QAccessible::updateAccessibility(&empty);
-    }
-    if (removed.isEmpty() && added > 1 && (from == 0 || text_.at(from - 1) == u'\n') &&
-        find_break(from, from + added) >= 0) {
-        qsizetype end = from + added;
-        while (end < length() && text_.at(end) != u'\n') ++end;
-        const qsizetype line = end - (from + added) + 1;
-        QAccessibleTextUpdateEvent event(this, at, QString(line, u' '),
-                                         text(from, from + added + line));
-        QAccessible::updateAccessibility(&event);
-    } else if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(this, at, text(from, from + added));
-        QAccessible::updateAccessibility(&event);
-    } else if (added == 0) {
-        QAccessibleTextRemoveEvent event(this, at, removed);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(this, at, removed, text(from, from + added));
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-// A text set whole is told as the platform's text widget tells it: the old text taken out with
-// the text's end counted, then the new one put in (an empty one before); SetText then tells the
-// caret anew.
-void LongTextEdit::tell_whole(qsizetype removed, qsizetype added) {
-    QAccessibleTextRemoveEvent gone(this, 0, QString(removed + 1, u' '));
-    QAccessibleTextInsertEvent put_in(this, 0, text(0, added));
-    if (added == 0) QAccessible::updateAccessibility(&put_in);
-    QAccessible::updateAccessibility(&gone);
-    if (added > 0) QAccessible::updateAccessibility(&put_in);
 }
 
 void LongTextEdit::undo() {
@@ -499,8 +440,5 @@ void LongTextEdit::redo() {
 void LongTextEdit::move_to_after_undo(qsizetype began, qsizetype caret) {
     const bool told_again = caret == position_ && caret != began;
     move_to(caret, false);
-    if (told_again && QAccessible::isActive()) {
-        QAccessibleTextCursorEvent event(this, static_cast<int>(position_));
-        QAccessible::updateAccessibility(&event);
-    }
+    if (told_again) accessible_news::caret(this, position_);
 }

@@ -217,8 +217,6 @@ private:
     qreal cursor_x();
     qsizetype position_in_line(int line, qreal x);
 
-    void tell_change(qsizetype from, const QString& removed, qsizetype added, bool entered);
-    void tell_whole(qsizetype removed, qsizetype added);
     void restart_blink();
     void update_caret();
 

@@ -539,6 +539,7 @@ private slots:
             {"shift+right, left",
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), keys(Qt::Key_Left))},
             {"paste", pasted(QStringLiteral("pq\nr"))},
+            {"paste a line's end", pasted(QStringLiteral("p\n"))},
             {"select all", keys(Qt::Key_A, Qt::ControlModifier)},
             {"select, paste",
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), pasted(QStringLiteral("pq\nr")))},

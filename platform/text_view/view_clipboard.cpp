@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The view: the clipboard, the primary selection, and drag and drop.
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -10,6 +9,7 @@
 
 #include "platform/guard.h"
 #include "platform/long_text_edit.h"
+#include "platform/text_view/accessible_news.h"
 
 // ---- Clipboard and drag and drop ----
 
@@ -58,9 +58,7 @@ void LongTextEdit::selectAll() {
         viewport()->update();
         // A run of pages goes on across it, as in the platform's widget.
         if (position_ != old_position) emit cursorPositionChanged();
-        if (!QAccessible::isActive()) return;
-        QAccessibleTextSelectionEvent selection(this, 0, static_cast<int>(position_));
-        QAccessible::updateAccessibility(&selection);
+        accessible_news::selection(this, 0, position_);
     });
 }
 

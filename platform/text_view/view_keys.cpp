@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The view: keys, caret moves and paging.
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QTextLayout>
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "platform/guard.h"
 #include "platform/long_text_edit.h"
 #include "platform/messages.h"
+#include "platform/text_view/accessible_news.h"
 #include "platform/text_view/view_parts.h"
 #include "platform/text_view/words.h"
 
@@ -272,20 +272,16 @@ void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, To
         paging_y_kept_ = false;
         emit cursorPositionChanged();
     }
-    if (!QAccessible::isActive()) return;
     // As the platform's text widget tells it: the caret when it moved, then, for a move that
     // selects, the selection from its anchor to the caret, even where nothing moved, and for
     // one that drops a selection, the empty one at the caret, even where the caret stays. A
     // click inside a selection tells the dropped selection first.
-    QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
-    QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
-                                            static_cast<int>(position_));
     const bool moved = position_ != old_position;
     if (told == Told::selection_first && had_selection) {
-        QAccessible::updateAccessibility(&selection);
-        if (moved) QAccessible::updateAccessibility(&cursor);
+        accessible_news::selection(this, anchor_, position_);
+        if (moved) accessible_news::caret(this, position_);
         return;
     }
-    if (moved) QAccessible::updateAccessibility(&cursor);
-    if (keep_anchor || had_selection) QAccessible::updateAccessibility(&selection);
+    if (moved) accessible_news::caret(this, position_);
+    if (keep_anchor || had_selection) accessible_news::selection(this, anchor_, position_);
 }

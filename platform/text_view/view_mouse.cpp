@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The view: the mouse and the context menu.
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -12,6 +11,7 @@
 
 #include "platform/guard.h"
 #include "platform/long_text_edit.h"
+#include "platform/text_view/accessible_news.h"
 #include "platform/text_view/view_parts.h"
 #include "platform/text_view/words.h"
 
@@ -217,11 +217,9 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
             move_to(positionAt(event->position().toPoint()), false, false, Told::selection_first,
                     Scroll::none);
             may_drag_ = false;
-        } else if (selecting_ && QAccessible::isActive()) {
+        } else if (selecting_) {
             // The selection the press and the moves made, told once more where they end.
-            QAccessibleTextSelectionEvent selection(this, static_cast<int>(anchor_),
-                                                    static_cast<int>(position_));
-            QAccessible::updateAccessibility(&selection);
+            accessible_news::selection(this, anchor_, position_);
         }
         selecting_ = false;
         if (event->button() == Qt::LeftButton) offer_selection();
