@@ -128,29 +128,33 @@ void place_cursor(LongTextEdit* pane, double where) {
 // Ctrl+End from the start of a text, in a pane and in the reference, each handed its text anew
 // before every run.
 void end_row(const std::string& name, QAbstractScrollArea* pane, const std::function<void()>& set,
-             QPlainTextEdit* reference, const QString& reference_text, const char* target) {
+             QPlainTextEdit* reference, const QString& reference_text, const char* target,
+             int reference_runs = runs) {
     const auto end = [](QAbstractScrollArea* field) {
         return [field] {
             QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
             paint(field);
         };
     };
-    print_row(name,
-              measure(
-                  runs,
-                  [&] {
-                      set();
-                      paint(pane);
-                  },
-                  end(pane)),
-              measure(
-                  runs,
-                  [&] {
-                      reference->setPlainText(reference_text);
-                      paint(reference);
-                  },
-                  end(reference)),
-              target);
+    // The pane first, then the reference, which is emptied again: a reference that holds a
+    // long line repaints it whenever events are handled, in the pane's time too.
+    const double ours = measure(
+        runs,
+        [&] {
+            set();
+            paint(pane);
+        },
+        end(pane));
+    const double theirs = measure(
+        reference_runs,
+        [&] {
+            reference->setPlainText(reference_text);
+            paint(reference);
+        },
+        end(reference));
+    reference->clear();
+    paint(reference);
+    print_row(name, ours, theirs, target);
 }
 
 void commands_and_keys(std::size_t size, const Shape& shape) {
@@ -265,21 +269,64 @@ void commands_and_keys(std::size_t size, const Shape& shape) {
     delete reference;
 }
 
-// Ctrl+End in a long line of bytes at random, as a cipher text holds them: every visual line is
+// A cipher text: bytes at random in one line, with no line break. Every visual line of it is
 // found, where the line breaking rules have the most to judge.
-void end_of_every_byte() {
+std::string random_bytes(std::size_t size) {
     std::string bytes;
+    bytes.reserve(size);
     unsigned state = 4242;
-    while (bytes.size() < 16 * MiB) {
+    while (bytes.size() < size) {
         state = state * 1103515245u + 12345u;
         const auto byte = static_cast<char>(state >> 16);
-        if (byte != '\r') bytes += byte;  // no line breaks: one line
+        if (byte != '\r') bytes += byte;
     }
+    return bytes;
+}
+
+// A cipher text pasted, and Ctrl+End in it, beside the plain field handed the same line, as a
+// user meets it, and beside the plain field's best case, the same characters in lines of 4 KiB.
+void cipher_rows(std::size_t size, int reference_runs) {
+    const auto most = static_cast<std::size_t>(TMemo::max_length) - 64 * KiB;
+    const std::string bytes = random_bytes(std::min(size, most));
+    const QString shown = bytes_to_display(bytes);
+    const QString best = in_4k_lines(bytes);
     QPlainTextEdit* reference = make_reference(f->output->font());
-    const QString shown = in_4k_lines(bytes);
-    end_row(
-        "Ctrl+End, 16 MiB of bytes at random, one line", f->output,
-        [&] { f->output->SetText(bytes); }, reference, shown, "");
+    const std::string name = size_name(size) + (bytes.size() < size ? " less 64 KiB" : "") +
+                             " of bytes at random, one line";
+    const auto paste = [](QAbstractScrollArea* field) {
+        return [field] {
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            paint(field);
+        };
+    };
+    const auto reference_paste = [&](const QString& text, int count) {
+        return measure(
+            count,
+            [&] {
+                reference->clear();
+                paint(reference);
+                QApplication::clipboard()->setText(text);
+            },
+            paste(reference));
+    };
+    const double pasted = measure(
+        runs,
+        [&] {
+            f->output->SetText("");
+            paint(f->output);
+            QApplication::clipboard()->setText(shown);
+        },
+        paste(f->output));
+    if (f->output->GetText() != bytes) std::fprintf(stderr, "the paste gave a wrong text\n");
+    print_row("paste, " + name, pasted, reference_paste(shown, reference_runs), "<= 1x");
+    print_row("  the plain field in 4 KiB lines", pasted, reference_paste(best, runs), "");
+    QApplication::clipboard()->clear();
+    reference->clear();
+    paint(reference);
+
+    const auto set = [&] { f->output->SetText(bytes); };
+    end_row("Ctrl+End, " + name, f->output, set, reference, shown, "<= 1x", reference_runs);
+    end_row("  the plain field in 4 KiB lines", f->output, set, reference, best, "", runs);
     f->output->SetText("");
     delete reference;
 }
@@ -393,9 +440,15 @@ int main(int argc, char** argv) {
             for (const Shape& shape : shapes) commands_and_keys(size, shape);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--cipher") {
+        cipher_rows(16 * MiB, 1);
+        return 0;
+    }
     for (const std::size_t size : {64 * KiB, 1 * MiB, 16 * MiB, 64 * MiB})
         for (const Shape& shape : shapes) commands_and_keys(size, shape);
-    end_of_every_byte();
+    // The plain field takes seconds for a line of 16 MiB, and a minute for 64 MiB.
+    cipher_rows(16 * MiB, 3);
+    cipher_rows(64 * MiB, 1);
 
     for (const Shape& shape : shapes) {
         std::printf("%-44s %10.2f %10s %7s  %s\n",
