@@ -184,11 +184,20 @@ bool is_plain_block(const char16_t* in) {
 
 // What display_to_bytes and then bytes_to_display make of a text, in one pass: a paste can be
 // long.
-qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break) {
+qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break,
+                      qsizetype* first_break) {
     const Tables& t = tables();
     const char16_t* in = composed.utf16();
     const qsizetype n = composed.size();
     char16_t* const first = out;
+    qsizetype no_break = -1;
+    qsizetype& found = first_break ? *first_break : no_break;
+    found = -1;
+    // Line breaks are never in a plain block: they are written only below.
+    const auto write_break = [&] {
+        if (found < 0) found = out - first;
+        *out++ = shown_break;
+    };
     for (qsizetype i = 0; i < n;) {
         const qsizetype end = std::min(n, i + plain_block);
         if (end - i == plain_block && is_plain_block(in + i)) {
@@ -208,12 +217,15 @@ qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break)
             } else if (c == t.shown['\r']) {
                 // A CR that came in as a stand-in: the stand-in of an LF after it makes the
                 // pair, which shows as a break like any other.
-                const bool pair = i + 1 < n && in[i + 1] == t.shown['\n'];
-                *out++ = pair ? shown_break : c;
-                i += pair ? 1 : 0;
+                if (i + 1 < n && in[i + 1] == t.shown['\n']) {
+                    write_break();
+                    ++i;
+                } else {
+                    *out++ = c;
+                }
             } else {
                 if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n') ++i;
-                *out++ = shown_break;
+                write_break();
             }
         }
     }

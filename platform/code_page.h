@@ -39,8 +39,11 @@ QString normalise_entry(QStringView text, char16_t shown_break = u'\n');
 bool needs_composing(QStringView text);
 
 // What normalise_entry gives of a text that needs no composing, written at out: returns how
-// many characters, never more than the text has.
-qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break = u'\n');
+// many characters, never more than the text has. Where first_break is given, it is set to where
+// the first line break written lies from out, -1 for none: a long entry need not be read again
+// for it.
+qsizetype write_entry(QStringView composed, char16_t* out, char16_t shown_break = u'\n',
+                      qsizetype* first_break = nullptr);
 
 // Whether normalise_entry of a text cut between these two characters gives what it gives of the
 // whole: not inside a CR LF, the stand-ins of one or a surrogate pair, nor before a character

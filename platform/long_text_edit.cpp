@@ -57,6 +57,7 @@ void LongTextEdit::SetText(std::string_view text) {
                 buffer.write(bytes_to_display(text.substr(from, to - from)));
                 from = to;
             }
+            return breaks_unread;
         },
         Step::other, Record::none, News::whole);
     clearUndoRedoStacks();
@@ -146,10 +147,17 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
     put(
         from, to, most,
         [&pieces](PieceTable& buffer) {
+            qsizetype written = 0;
+            qsizetype first_break = -1;
             for (QString& part : pieces) {
-                buffer.wrote(write_entry(part, buffer.next()));
+                qsizetype found = -1;
+                const qsizetype n = write_entry(part, buffer.next(), u'\n', &found);
+                if (first_break < 0 && found >= 0) first_break = written + found;
+                buffer.wrote(n);
+                written += n;
                 part = QString();
             }
+            return first_break;
         },
         kind, Record::step);
 }
@@ -274,9 +282,12 @@ void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
 // Where the first line break is, or the text's end, kept over each edit: a text of one long line
 // is not searched whole at every keystroke. Only an edit that removes it searches on, as far as
 // the next.
-void LongTextEdit::keep_first_break(qsizetype from, qsizetype to, qsizetype added) {
+void LongTextEdit::keep_first_break(qsizetype from, qsizetype to, qsizetype added,
+                                    qsizetype written_break) {
     if (first_break_ < from) return;
-    const qsizetype in_added = find_break(from, from + added);
+    const qsizetype in_added = written_break == breaks_unread ? find_break(from, from + added)
+                               : written_break < 0            ? -1
+                                                              : from + written_break;
     if (in_added >= 0) {
         first_break_ = in_added;
     } else if (first_break_ < to) {
@@ -309,8 +320,12 @@ qsizetype LongTextEdit::find_break(qsizetype from, qsizetype to) const {
 
 void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind) {
     put(
-        from, to, shown.size(), [&shown](PieceTable& buffer) { buffer.write(shown); }, kind,
-        Record::step);
+        from, to, shown.size(),
+        [&shown](PieceTable& buffer) {
+            buffer.write(shown);
+            return breaks_unread;
+        },
+        kind, Record::step);
 }
 
 // The one edit all text goes through, typed, pasted, dropped, set or undone: [from, to) gives
@@ -330,8 +345,9 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     const TopLine top = news == News::whole ? top_line_in_first_paragraph() : top_line_before(from);
     const qsizetype before = length();
     text_.open(from, to, most);
+    qsizetype written_break = breaks_unread;
     try {
-        pieces(text_);
+        written_break = pieces(text_);
     } catch (...) {
         text_.discard();
         throw;
@@ -340,7 +356,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
     ++revision_;
-    keep_first_break(from, to, added);
+    keep_first_break(from, to, added, written_break);
     rewrap(from, to, from + added);
     if (news == News::whole)
         top_line_over_a_new_text(top);
@@ -402,8 +418,11 @@ void LongTextEdit::undo() {
             caret_kept_at_edit_ = step.caret_kept;
             put(
                 step.at, step.at + step.length, step.removed.size(),
-                [&step](PieceTable& buffer) { buffer.write(step.removed); }, step.kind,
-                Record::none);
+                [&step](PieceTable& buffer) {
+                    buffer.write(step.removed);
+                    return breaks_unread;
+                },
+                step.kind, Record::none);
             step.inserted = std::move(inserted);
             history_.undone();
             caret = step.at + step.removed.size();
@@ -424,8 +443,11 @@ void LongTextEdit::redo() {
             Step& step = history_.to_redo();
             put(
                 step.at, step.at + step.removed.size(), step.length,
-                [&step](PieceTable& buffer) { buffer.write(step.inserted); }, step.kind,
-                Record::none);
+                [&step](PieceTable& buffer) {
+                    buffer.write(step.inserted);
+                    return breaks_unread;
+                },
+                step.kind, Record::none);
             history_.redone();
             step.inserted = QString();
             caret = step.at + step.length;

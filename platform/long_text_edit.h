@@ -118,7 +118,10 @@ protected:
 private:
     using Step = UndoHistory::Step;
 
-    using Pieces = std::function<void(PieceTable&)>;
+    // Writes an edit's new text, and returns where its first line break lies from the edit's
+    // start, -1 for none, or breaks_unread where it did not look.
+    using Pieces = std::function<qsizetype(PieceTable&)>;
+    static constexpr qsizetype breaks_unread = -2;
     enum class Record { step, none };
 
     // Where an entry comes from, for the words of its refusal.
@@ -197,7 +200,7 @@ private:
     int top_offset() const;
     int visible_lines() const;
     qsizetype first_break() const { return first_break_; }
-    void keep_first_break(qsizetype from, qsizetype to, qsizetype added);
+    void keep_first_break(qsizetype from, qsizetype to, qsizetype added, qsizetype written_break);
     int lines_on_a_page() const;
     int lines_of_the_last_page() const;
     int last_top(int top);

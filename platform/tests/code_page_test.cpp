@@ -378,6 +378,18 @@ TEST(CodePage, NormaliseEntryInLongPlainRuns) {
             const QString shown = QString(plain).insert(at, u16(c.shown));
             ASSERT_EQ(normalise_entry(entered), shown)
                 << ::testing::PrintToString(u16(c.entered)) << " at " << at;
+            // Where the first line break went, a second one after it, in the block path or not.
+            const QString twice = entered.normalized(QString::NormalizationForm_C) + u16(u"\r\n");
+            std::u16string out(static_cast<std::size_t>(twice.size()), u'x');
+            qsizetype found = -2;
+            write_entry(twice, out.data(), u'\n', &found);
+            const qsizetype expected =
+                shown.indexOf(u'\n') >= 0 ? shown.indexOf(u'\n') : shown.size();
+            ASSERT_EQ(found, expected) << ::testing::PrintToString(u16(c.entered)) << " at " << at;
+            write_entry(entered.normalized(QString::NormalizationForm_C), out.data(), u'\n',
+                        &found);
+            ASSERT_EQ(found, shown.indexOf(u'\n'))
+                << ::testing::PrintToString(u16(c.entered)) << " at " << at;
         }
     }
 }

@@ -587,6 +587,39 @@ private slots:
         QCOMPARE(starts(*edit), starts(fresh));
     }
 
+    // A paste learns where its first line break lies as it maps the text, one piece after
+    // another; the view counts the margin above the text for a top line in the first
+    // paragraph, so a wrong place scrolls otherwise than the same text set whole. The first
+    // paragraph runs over two pieces; some heights leave the margin room for a line, or not.
+    void a_paste_scrolls_as_the_same_text_set_whole() {
+        std::string words;
+        for (int i = 0; words.size() < 20000; ++i)
+            words += run(static_cast<char>('a' + i % 26), 1 + i % 9) + " ";
+        std::string lines;
+        for (int i = 0; i < 100; ++i) lines += "\r\nline";
+        for (int height = 100; height <= 127; ++height) {
+            LongTextEdit pasted;
+            LongTextEdit set;
+            for (LongTextEdit* pane : {&pasted, &set}) {
+                pane->setFixedSize(265, height);
+                pane->show();
+                QVERIFY(QTest::qWaitForWindowExposed(pane));
+            }
+            QApplication::clipboard()->setText(QString::fromStdString(words + lines));
+            QTest::keyClick(&pasted, Qt::Key_V, Qt::ControlModifier);
+            set.SetText(words + lines);
+            QCOMPARE(pasted.GetText(), set.GetText());
+            for (LongTextEdit* pane : {&pasted, &set})
+                QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+            // Through the first paragraph and into the lines after it.
+            for (int line = 0; line < 650; ++line) {
+                for (LongTextEdit* pane : {&pasted, &set}) QTest::keyClick(pane, Qt::Key_Down);
+                QCOMPARE(pasted.position(), set.position());
+                QCOMPARE(pasted.cursorRect(), set.cursorRect());
+            }
+        }
+    }
+
     void mouse_selects_characters_words_and_lines() {
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         edit->SetText("one two three\r\nfour");
