@@ -285,13 +285,14 @@ void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
 void LongTextEdit::keep_first_break(qsizetype from, qsizetype to, qsizetype added,
                                     qsizetype written_break) {
     if (first_break_ < from) return;
-    const qsizetype in_added = written_break == breaks_unread ? find_break(from, from + added)
-                               : written_break < 0            ? -1
-                                                              : from + written_break;
+    const qsizetype in_added = written_break == breaks_unread
+                                   ? text_.index_of(u'\n', from, from + added)
+                               : written_break < 0 ? -1
+                                                   : from + written_break;
     if (in_added >= 0) {
         first_break_ = in_added;
     } else if (first_break_ < to) {
-        const qsizetype after = find_break(from + added, length());
+        const qsizetype after = text_.index_of(u'\n', from + added, length());
         first_break_ = after >= 0 ? after : length();
     } else {
         first_break_ += added - (to - from);
@@ -304,16 +305,6 @@ qsizetype LongTextEdit::breaks(qsizetype from, qsizetype to, qsizetype most) con
     text_.visit(from, to, [&](QStringView run, qsizetype) {
         for (qsizetype i = 0; i < run.size() && found < most; ++i) found += run[i] == u'\n';
         return found < most;
-    });
-    return found;
-}
-
-qsizetype LongTextEdit::find_break(qsizetype from, qsizetype to) const {
-    qsizetype found = -1;
-    text_.visit(from, to, [&](QStringView run, qsizetype start) {
-        const qsizetype at = run.indexOf(u'\n');
-        if (at >= 0) found = start + at;
-        return at < 0;
     });
     return found;
 }

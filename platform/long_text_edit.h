@@ -155,8 +155,6 @@ private:
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
     TopLine top_line_in_first_paragraph() const;
     void top_line_over_a_new_text(const TopLine& top);
-    // Where the first line break in [from, to) is; -1 where there is none.
-    qsizetype find_break(qsizetype from, qsizetype to) const;
     void press(QKeyEvent* event);
     void move(KeyAction action);
     void offer_selection() const;

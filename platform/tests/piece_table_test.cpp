@@ -25,7 +25,7 @@ void replace(PieceTable& text, qsizetype from, qsizetype to, const std::u16strin
 }
 
 // Edits anywhere, of any size, runs of typing and of deleting among them, beside a plain string;
-// every character read back by position and by stretch.
+// every character read back by position and by stretch, and looked for in a stretch.
 TEST(PieceTable, EditsAsAPlainStringDoes) {
     std::mt19937 random(7);
     const auto below = [&](qsizetype n) {
@@ -65,6 +65,11 @@ TEST(PieceTable, EditsAsAPlainStringDoes) {
             ASSERT_EQ(
                 text.slice(at, end).toStdU16String(),
                 model.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)))
+                << "edit " << edit;
+            // A letter in one text in 26, so that many a stretch holds none.
+            const std::size_t q = model.find(u'q', static_cast<std::size_t>(at));
+            ASSERT_EQ(text.index_of(u'q', at, end),
+                      q < static_cast<std::size_t>(end) ? static_cast<qsizetype>(q) : -1)
                 << "edit " << edit;
             const std::size_t piece = text.piece_at(at);
             ASSERT_LE(text.piece_start(piece), at);

@@ -8,19 +8,6 @@
 
 namespace accessible_news {
 
-namespace {
-
-bool holds_break(const PieceTable& text, qsizetype from, qsizetype to) {
-    bool found = false;
-    text.visit(from, to, [&found](QStringView run, qsizetype) {
-        found = run.contains(u'\n');
-        return !found;
-    });
-    return found;
-}
-
-}  // namespace
-
 bool listening() {
     return QAccessible::isActive();
 }
@@ -53,7 +40,7 @@ void change(QObject* view, const PieceTable& text, qsizetype from, const QString
                                          text.slice(after, std::min(after + 1, text.size())));
         QAccessible::updateAccessibility(&empty);
     }
-    if (removed.isEmpty() && added > 1 && line_start && holds_break(text, from, after)) {
+    if (removed.isEmpty() && added > 1 && line_start && text.index_of(u'\n', from, after) >= 0) {
         qsizetype end = after;
         while (end < text.size() && text.at(end) != u'\n') ++end;
         const qsizetype line = end - after + 1;

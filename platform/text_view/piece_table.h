@@ -34,6 +34,17 @@ public:
         }
     }
 
+    // Where `c` first stands in [from, to); -1 where it does not.
+    qsizetype index_of(char16_t c, qsizetype from, qsizetype to) const {
+        qsizetype found = -1;
+        visit(from, to, [&](QStringView run, qsizetype start) {
+            const qsizetype at = run.indexOf(QChar(c));
+            if (at >= 0) found = start + at;
+            return at < 0;
+        });
+        return found;
+    }
+
     // The pieces in the text's order, and which of them holds a position (the last for the
     // text's end) and where it begins.
     const std::vector<QStringView>& pieces() const { return pieces_; }

@@ -104,9 +104,9 @@ void LongTextEdit::delete_key(bool forward, bool words) {
         return;
     }
     // Deleting a line break is a step of its own, as in the platform's widgets.
-    const Step::Kind kind = selection || words || find_break(from, to) >= 0 ? Step::other
-                            : forward                                       ? Step::forward_delete
-                                                                            : Step::backspace;
+    const Step::Kind kind = selection || words || text_.index_of(u'\n', from, to) >= 0 ? Step::other
+                            : forward ? Step::forward_delete
+                                      : Step::backspace;
     caret_kept_at_edit_ = selection ? position_ < anchor_ : forward != words;
     put_shown(from, to, QString(), kind);
     if (kind == Step::other) history_.end_run();
