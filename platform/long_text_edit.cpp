@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/text_view/accessible.h"
 #include "platform/text_view/accessible_news.h"
+#include "platform/text_view/selection_units.h"
 #include "platform/text_view/view_parts.h"
 #include "platform/text_view/words.h"
 
@@ -354,7 +355,8 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     else
         keep_top_line(top, from);
     view_after_edit_ = {top_start(), fracture_};
-    for (auto* clicked : {&clicked_word_, &clicked_line_}) follow_edit(*clicked, from, to, added);
+    for (auto* clicked : {&clicked_word_, &clicked_line_})
+        *clicked = selection_units::follow_edit(*clicked, from, to, added);
 
     if (entry) {
         // Typing goes on in the same step after an entry, unless it ended with a line break.

@@ -19,6 +19,7 @@
 #include "platform/text_view/line_breaker.h"
 #include "platform/text_view/line_index.h"
 #include "platform/text_view/piece_table.h"
+#include "platform/text_view/selection_units.h"
 #include "platform/text_view/undo_history.h"
 
 class QMenu;
@@ -171,8 +172,6 @@ private:
     void keeping_view(const std::function<void()>& edit);
     void extend_by_line(qsizetype at);
     void extend_by_word(qsizetype at, qreal x);
-    static void follow_edit(std::pair<qsizetype, qsizetype>& stretch, qsizetype from, qsizetype to,
-                            qsizetype added);
     void insert_mime(const QMimeData* source, qsizetype at);
     QMimeData* selection_mime() const;
 
@@ -261,7 +260,7 @@ private:
     // The word a double click selected and the line a triple click did, which Shift+click
     // extends by, as the platform's text widget keeps them: the word until a plain click, the
     // line until the next triple click; each follows edits.
-    static constexpr std::pair<qsizetype, qsizetype> none{-1, -1};
+    static constexpr std::pair<qsizetype, qsizetype> none = selection_units::none;
     std::pair<qsizetype, qsizetype> clicked_word_ = none;
     std::pair<qsizetype, qsizetype> clicked_line_ = none;
     QPoint double_click_point_;

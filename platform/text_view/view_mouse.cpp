@@ -12,6 +12,7 @@
 #include "platform/guard.h"
 #include "platform/long_text_edit.h"
 #include "platform/text_view/accessible_news.h"
+#include "platform/text_view/selection_units.h"
 #include "platform/text_view/view_parts.h"
 #include "platform/text_view/words.h"
 
@@ -91,16 +92,9 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
 void LongTextEdit::extend_by_line(qsizetype at) {
     auto [start, end] = logical_line_at(text_, at);
     if (end < length()) ++end;
-    if (at >= clicked_line_.first && at < clicked_line_.second) {
-        anchor_ = clicked_line_.first;
-        move_to(clicked_line_.second, true);
-    } else if (at < clicked_line_.first) {
-        anchor_ = clicked_line_.second;
-        move_to(start, true);
-    } else {
-        anchor_ = clicked_line_.first;
-        move_to(end, true);
-    }
+    const auto [anchor, caret] = selection_units::extended_by_line(clicked_line_, {start, end}, at);
+    anchor_ = anchor;
+    move_to(caret, true);
 }
 
 // Shift+click after a double click: from the clicked word's far side to the nearer edge of the
@@ -123,27 +117,6 @@ void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
     if (x < start_x || x > end_x) return;
     anchor_ = at < clicked_word_.second ? clicked_word_.second : clicked_word_.first;
     move_to(x - start_x < end_x - x ? start : end, true);
-}
-
-// Where a remembered stretch of text lies once [from, to) became `added` characters; none once
-// nothing of it is left.
-void LongTextEdit::follow_edit(std::pair<qsizetype, qsizetype>& stretch, qsizetype from,
-                               qsizetype to, qsizetype added) {
-    if (stretch == none) return;
-    // As the platform's text cursors follow an edit: the removal first, which draws what it
-    // took to its start, then the insertion there, which carries along the stretch's start
-    // where it stands at or after it and its end only where the stretch lies wholly after it.
-    auto [start, end] = stretch;
-    const auto removed = [&](qsizetype at) {
-        return at <= from ? at : std::max(from, at - (to - from));
-    };
-    start = removed(start);
-    end = removed(end);
-    if (added > 0) {
-        if (end > from || (end == from && start >= end)) end += added;
-        if (start >= from) start += added;
-    }
-    stretch = start < end ? std::pair{start, end} : none;
 }
 
 void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -199,13 +172,9 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
         std::pair<qsizetype, qsizetype> here =
             unit_ == Unit::word ? word_at(text_, at) : logical_line_at(text_, at);
         if (unit_ == Unit::line && here.second < length()) ++here.second;
-        if (at < unit_anchor_.first) {
-            anchor_ = unit_anchor_.second;
-            move_to(here.first, true);
-        } else {
-            anchor_ = unit_anchor_.first;
-            move_to(std::max(here.second, unit_anchor_.second), true);
-        }
+        const auto [anchor, caret] = selection_units::dragged(unit_anchor_, here, at);
+        anchor_ = anchor;
+        move_to(caret, true);
     });
 }
 

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#include "platform/text_view/selection_units.h"
+
+#include <algorithm>
+
+namespace selection_units {
+
+Stretch follow_edit(Stretch stretch, qsizetype from, qsizetype to, qsizetype added) {
+    if (stretch == none) return none;
+    // As the platform's text cursors follow an edit: the removal first, which draws what it
+    // took to its start, then the insertion there, which carries along each end that stands at
+    // or after it.
+    const auto followed = [&](qsizetype at) {
+        if (at > from) at = std::max(from, at - (to - from));
+        return at >= from ? at + added : at;
+    };
+    const qsizetype start = followed(stretch.first);
+    const qsizetype end = followed(stretch.second);
+    return start < end ? Stretch{start, end} : none;
+}
+
+Stretch dragged(Stretch first, Stretch met, qsizetype at) {
+    if (at < first.first) return {first.second, met.first};
+    return {first.first, std::max(met.second, first.second)};
+}
+
+Stretch extended_by_line(Stretch clicked, Stretch met, qsizetype at) {
+    if (at >= clicked.first && at < clicked.second) return clicked;
+    if (at < clicked.first) return {clicked.second, met.first};
+    return {clicked.first, met.second};
+}
+
+}  // namespace selection_units
