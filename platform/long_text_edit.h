@@ -17,6 +17,7 @@
 
 #include "platform/text_view/key_map.h"
 #include "platform/text_view/line_breaker.h"
+#include "platform/text_view/line_geometry.h"
 #include "platform/text_view/line_index.h"
 #include "platform/text_view/piece_table.h"
 #include "platform/text_view/selection_units.h"
@@ -210,7 +211,6 @@ private:
     static qreal fraction_scrolled(qreal now, qreal to);
     void set_top(int top);
     int height_of(int line);
-    int find_height(int line);
     int first_showing(int line, int room);
     void ensure_visible();
     void scroll_to(int top);
@@ -231,12 +231,9 @@ private:
     // The visual lines found so far, about the top line.
     LineIndex lines_{text_, breaker_};
     qreal width_ = 0;
-    // The heights of visual lines by their start, as of the text's `revision_`.
+    // Bumped by every edit, so that the heights kept for the text before it are forgotten.
     std::uint64_t revision_ = 0;
-    std::uint64_t heights_revision_ = ~std::uint64_t{0};  // none kept yet
-    // A few lines' worth, so that asking costs no memory once an edit has landed.
-    std::array<std::pair<qsizetype, int>, 64> heights_{};
-    std::size_t next_height_ = 0;
+    line_geometry::LineHeights heights_;
     int line_height_ = 1;
     qreal spacing_ = 1;   // a line's height as the layout has it, whole pixels or a fraction less
     qreal fracture_ = 0;  // what the view's top fell short of its place by, scrolled by pixels

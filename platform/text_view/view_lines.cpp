@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The view: its visual lines, the top line, scrolling, and where positions show.
 #include <QFontMetricsF>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/long_text_edit.h"
 #include "platform/text_view/view_parts.h"
 #include "platform/text_view/words.h"
 
-using text_view::LineLayout;
 using text_view::margin;
 
 // ---- Wrapping ----
@@ -22,6 +21,7 @@ void LongTextEdit::set_width_and_font(bool font_changed) {
     const QFontMetricsF metrics(font());
     spacing_ = metrics.height() + std::max(qreal(0), metrics.leading());
     line_height_ = std::max(1, static_cast<int>(std::ceil(spacing_)));
+    heights_.set_font(font(), line_height_);
     width_ = viewport()->width() - 2 * margin;
     breaker_.set_width(width_);
     const qsizetype top = std::max(top_start(), qsizetype{0});
@@ -194,49 +194,18 @@ void LongTextEdit::set_top(int top) {
     top_ = top;
 }
 
-// How tall a visual line is: the font's line height, or more where its paragraph holds a
-// character drawn from a fallback font whose line is taller. The platform's plain text layout
-// gives every line of such a paragraph that font's line gap; the paragraph is looked through as
-// far as `reach` either way of the line, and the answer kept until the text changes.
+// How tall a visual line is; lines outside the text are as tall as the font's.
 int LongTextEdit::height_of(int line) {
-    // Asked for after an edit has landed too: memory running out here costs the line its
-    // fallback's height, never the edit.
+    // Asked for after an edit has landed too: memory running out in finding the line costs it
+    // its fallback's height, never the edit.
     try {
-        return find_height(line);
+        if (before_text(line) || line >= lines_until(line + 1)) return line_height_;
+        return heights_.of_line(
+            lineStart(line), length(), revision_, [this](qsizetype i) { return text_.at(i); },
+            [this](char16_t c) { return breaker_.falls_back(c); });
     } catch (const std::bad_alloc&) {
         return line_height_;
     }
-}
-
-int LongTextEdit::find_height(int line) {
-    if (before_text(line) || line >= lines_until(line + 1)) return line_height_;
-    const qsizetype start = lineStart(line);
-    if (heights_revision_ != revision_) {
-        heights_.fill({-1, 0});
-        heights_revision_ = revision_;
-    }
-    for (const auto& [at, height] : heights_)
-        if (at == start) return height;
-    // Far enough for a paragraph as people write them, near enough that a keystroke in a long
-    // one costs no more than a layout.
-    constexpr qsizetype reach = 4096;
-    const auto falls_back = [&](qsizetype i) { return breaker_.falls_back(text_.at(i)); };
-    qsizetype found = -1;
-    for (qsizetype i = start; found < 0 && i < length() && i < start + reach; ++i) {
-        if (text_.at(i) == u'\n') break;
-        if (falls_back(i)) found = i;
-    }
-    for (qsizetype i = start; found < 0 && i > 0 && i > start - reach; --i) {
-        if (text_.at(i - 1) == u'\n') break;
-        if (falls_back(i - 1)) found = i - 1;
-    }
-    int height = line_height_;
-    if (found >= 0) {
-        const LineLayout laid(text(found, found + 1), font());
-        height = std::max(line_height_, static_cast<int>(std::ceil(laid.line.height())));
-    }
-    heights_[next_height_++ % heights_.size()] = {start, height};
-    return height;
 }
 
 // The first line of the fewest that end with `line` and show it whole in `room` pixels.
@@ -344,27 +313,17 @@ qreal LongTextEdit::cursor_x() {
     if (wanted_x_ >= 0) return wanted_x_;
     const int line = lineAt(position_);
     const qsizetype start = lineStart(line);
-    LineLayout laid(text(start, shown_end(line)), font());
-    return laid.line.cursorToX(static_cast<int>(position_ - start));
+    return line_geometry::character_span(text(start, shown_end(line)), position_ - start, font(),
+                                         width_)
+        .first;
 }
 
 qsizetype LongTextEdit::position_in_line(int line, qreal x) {
     const qsizetype start = lineStart(line);
     const qsizetype end = shown_end(line);
     const bool wrapped = end == line_end(line) && end < length() && end > start;
-    if (!wrapped) {
-        const LineLayout laid(text(start, end), font());
-        return std::clamp(start + laid.line.xToCursor(x), start, end);
-    }
-    // A line that wrapped is hit as the platform's layout hits it inside its paragraph: its
-    // trailing spaces are no text to hit, its last character is as wide as beside the one
-    // after it, and right of its text the hit lands before its last character, since the end
-    // of such a line is the start of the next.
-    qsizetype text_end = end;
-    while (text_end > start && is_space(text_.at(text_end - 1))) --text_end;
-    const LineLayout laid(text(start, text_end + 1), font());
-    if (x >= laid.line.cursorToX(static_cast<int>(text_end - start))) return end - 1;
-    return std::clamp(start + laid.line.xToCursor(x), start, text_end);
+    const QChar next = wrapped ? QChar(text_.at(end)) : QChar();
+    return start + line_geometry::hit(text(start, end), wrapped, next, font(), width_, x);
 }
 
 qsizetype LongTextEdit::positionAt(QPoint point) {
@@ -389,11 +348,8 @@ qsizetype LongTextEdit::positionAt(QPoint point) {
 QRect LongTextEdit::characterRect(qsizetype position) {
     const int line = lineAt(position);
     const qsizetype start = lineStart(line);
-    LineLayout laid(text(start, shown_end(line)), font());
-    const qreal x = laid.line.cursorToX(static_cast<int>(position - start));
-    const qreal next = position < shown_end(line)
-                           ? laid.line.cursorToX(static_cast<int>(position - start + 1))
-                           : x + 1;
+    const auto [x, next] = line_geometry::character_span(text(start, shown_end(line)),
+                                                         position - start, font(), width_);
     return QRect(static_cast<int>(x) + margin, line_top(line),
                  std::max(1, static_cast<int>(next - x)), height_of(line));
 }
