@@ -171,6 +171,9 @@ private:
     void page(bool down, bool select);
     void show_caret();
     void keeping_view(const std::function<void()>& edit);
+    void select_to(QPoint point);
+    void drag_selection();
+    void scroll_towards_pointer();
     void extend_by_line(qsizetype at);
     void extend_by_word(qsizetype at, qreal x);
     void insert_mime(const QMimeData* source, qsizetype at);
@@ -254,6 +257,7 @@ private:
     bool may_drag_ = false;
     QPoint press_point_;
     QBasicTimer triple_click_;
+    QBasicTimer scroll_timer_;
     // The word a double click selected and the line a triple click did, which Shift+click
     // extends by, as the platform's text widget keeps them: the word until a plain click, the
     // line until the next triple click; each follows edits.

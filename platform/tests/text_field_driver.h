@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTestEventList>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -187,15 +189,26 @@ inline Act shift_clicked(int by) {
                           f.point(std::clamp(f.at + by, 0, f.size)));
     }};
 }
+// The left button pressed at `start`, moved through a point between, past the platform's drag
+// distance, as a hand moves, and released at `end`. A drag of the selection that starts on the
+// way waits for a release no test event can bring: it is called off, as with Escape, so its drop
+// never lands (Qt 6.4's plain field crashes on some drops of its own text, a null line in
+// QWidgetTextControl::insertFromMimeData; the drop rows hold drops).
+inline void drag_by_mouse(QWidget* target, QPoint start, QPoint end) {
+    QTimer calling_off;
+    QObject::connect(&calling_off, &QTimer::timeout, [] { QDrag::cancel(); });
+    calling_off.start(5);
+    QTest::mousePress(target, Qt::LeftButton, {}, start);
+    QTest::mouseMove(target, (start + end) / 2);
+    QTest::mouseMove(target, end);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, end);
+}
+
 inline Act dragged(int from, int to) {
     return {[from, to](Field& f) {
         const QPoint start = f.point(std::clamp(f.at + from, 0, f.size));
         const QPoint end = f.point(std::clamp(f.at + to, 0, f.size));
-        QWidget* target = mouse_target(f.widget);
-        QTest::mousePress(target, Qt::LeftButton, {}, start);
-        QTest::mouseMove(target, (start + end) / 2);
-        QTest::mouseMove(target, end);
-        QTest::mouseRelease(target, Qt::LeftButton, {}, end);
+        drag_by_mouse(mouse_target(f.widget), start, end);
     }};
 }
 

@@ -103,23 +103,9 @@ void act(const Step& s, Field& f) {
             QTest::mouseDClick(target, Qt::LeftButton, {}, s.at);
             if (s.kind == Step::triple_click) QTest::mouseClick(target, Qt::LeftButton, {}, s.at);
             return;
-        case Step::drag: {
-            // A drag that starts in the selection would carry it away: Qt 6.4's plain field
-            // crashes on some such drops of its own text (a null line in
-            // QWidgetTextControl::insertFromMimeData), so sessions leave them out; the table's
-            // drop rows hold them.
-            const auto [position, anchor] = f.kind.caret(f.widget);
-            const int at = f.kind.offset_at(f.widget, s.at);
-            if (position != anchor && at >= std::min(position, anchor) &&
-                at <= std::max(position, anchor))
-                return;
-            QTest::mousePress(target, Qt::LeftButton, {}, s.at);
-            // Through a point between, past the platform's drag distance, as a hand moves.
-            QTest::mouseMove(target, (s.at + s.to) / 2);
-            QTest::mouseMove(target, s.to);
-            QTest::mouseRelease(target, Qt::LeftButton, {}, s.to);
+        case Step::drag:
+            drag_by_mouse(target, s.at, s.to);
             return;
-        }
         case Step::middle:
             QTest::mouseClick(target, Qt::MiddleButton, {}, s.at);
             return;
@@ -412,7 +398,8 @@ std::optional<std::vector<Seen>> run(const Column& column, const Pane& pane, con
 struct Parting {
     std::size_t step = 0;
     QStringList differences;
-    Seen pane, reference;  // what each left at that step
+    Seen pane, reference;   // what each left at that step
+    Seen reference_before;  // what the plain field left at the step before
 };
 using Partings = std::array<std::optional<Parting>, std::size(aspects)>;
 
@@ -421,7 +408,7 @@ Partings partings(const Pane& pane, const Session& s, bool by_program) {
     const auto reference = run(reference_column(), pane, s, false);
     const auto got = run(columns()[1], pane, s, by_program);
     if (!reference || !got) {
-        all.fill(Parting{0, {QStringLiteral("a window did not become active")}, {}, {}});
+        all.fill(Parting{0, {QStringLiteral("a window did not become active")}, {}, {}, {}});
         return all;
     }
     // TEXT_FIELD_TRACE in the environment prints what each step left on each side.
@@ -439,7 +426,9 @@ Partings partings(const Pane& pane, const Session& s, bool by_program) {
             auto& parting = all[static_cast<std::size_t>(aspect)];
             if (parting) continue;
             QStringList d = differences((*got)[i], (*reference)[i], aspect);
-            if (!d.isEmpty()) parting = Parting{i, d, (*got)[i], (*reference)[i]};
+            if (!d.isEmpty())
+                parting =
+                    Parting{i, d, (*got)[i], (*reference)[i], i > 0 ? (*reference)[i - 1] : Seen{}};
         }
     return all;
 }
@@ -474,13 +463,22 @@ struct KnownFault {
     Aspect aspect;
     bool (*names)(const Session&, const Parting&);
     const char* reason;
+    // What parts from then on follows from it: the caret or the view already stand elsewhere.
+    bool leads_on = false;
 };
 
 bool holds(const Session& s, bool (*step)(const Step&)) {
     return std::any_of(s.steps.begin(), s.steps.end(), step);
 }
-bool dragging(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) { return step.kind == Step::drag; });
+// A drag after which the plain field holds no selection, and the pane holds one from where
+// the press was, outside the selection the plain field held.
+bool dragged_as_the_selection(const Session& s, const Parting& p) {
+    const Seen& before = p.reference_before;
+    const int from = std::min(before.anchor, before.position);
+    const int to = std::max(before.anchor, before.position);
+    return p.step < s.steps.size() && s.steps[p.step].kind == Step::drag &&
+           p.reference.anchor == p.reference.position && p.pane.anchor != p.pane.position &&
+           from != to && (p.pane.anchor < from || p.pane.anchor > to);
 }
 // A drag that ends outside a pane, the smaller of the two.
 bool dragging_out(const Session& s, const Parting&) {
@@ -634,12 +632,19 @@ const KnownFault known_faults[] = {
      "an edit that replaces a selection reaching past the view leaves the plain field's view "
      "elsewhere, at times with its caret's line partly above it, where the pane shows the "
      "fewest lines scrolled that show the caret's line whole"},
-    {nullptr, Aspect::scrolling, dragging,
-     "a drag that starts at a wrapped line's end selects from one character away, and a drop "
-     "of the selection leaves the caret and the view elsewhere"},
+    {nullptr, Aspect::editing, dragged_as_the_selection,
+     "a press outside the selection: the plain field at times takes it as the start of a drag "
+     "of its selection, which the test calls off, and the release then puts its caret where the "
+     "button came up (1 session in 1,000 here)",
+     true},
     {nullptr, Aspect::editing, dragging_out,
      "a drag out of the pane: the plain field scrolls on a timer and reads where the pointer "
      "really is, which the test's events do not move"},
+    // Seen on a slower machine only, where a move out takes long enough for a timer to fire
+    // before the release.
+    {nullptr, Aspect::scrolling, dragging_out,
+     "a drag out of the pane: each field's timer scrolls where the machine is slow enough for it "
+     "to fire before the release, towards where the pointer really is"},
     {nullptr, Aspect::telling, deleting_words_paging_or_by_mouse,
      "the events of word deletion, paging and the mouse come in another order or number"},
     {nullptr, Aspect::telling, pasting,
@@ -690,14 +695,16 @@ struct Verdict {
 using Verdicts = std::array<Verdict, std::size(aspects)>;
 
 Verdicts judged(const Pane& pane, const Session& s, const Partings& parted) {
-    // Lines broken otherwise, or a view scrolled otherwise, put later clicks, the caret and the
-    // events elsewhere too: what parts from then on is put down to that fault.
+    // Lines broken otherwise, a view scrolled otherwise, or a caret a known fault put elsewhere,
+    // put later clicks, the caret and the events elsewhere too: what parts from then on is put
+    // down to that fault.
     std::optional<std::size_t> cause;
     std::size_t cause_step = 0;
-    for (const Aspect earlier : {Aspect::wrapping, Aspect::scrolling}) {
+    for (const Aspect earlier : {Aspect::wrapping, Aspect::scrolling, Aspect::editing}) {
         const auto& at = parted[static_cast<std::size_t>(earlier)];
         if (!at || (cause && cause_step <= at->step)) continue;
-        if (const auto fault = excuse(pane, earlier, s, *at)) {
+        const auto fault = excuse(pane, earlier, s, *at);
+        if (fault && (earlier != Aspect::editing || known_faults[*fault].leads_on)) {
             cause = fault;
             cause_step = at->step;
         }

@@ -172,6 +172,9 @@ const std::vector<Behaviour>& behaviours() {
         {"ctrl+return", keys(Qt::Key_Return, ctrl), false, u""},
         {"click", clicked(2, Clicks::one)},
         {"drag", dragged(-2, 3)},
+        // A press at either end of the selection starts a drag of it; called off, the release
+        // puts the caret where the button comes up.
+        {"select, drag from its end", then(select3, dragged(3, -2))},
         {"double click", clicked(1, Clicks::two)},
         {"triple click", clicked(1, Clicks::three)},
         // Shift+click grows a double click's selection by words, a triple click's by lines.

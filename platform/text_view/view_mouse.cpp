@@ -2,6 +2,7 @@
 // The view: the mouse and the context menu.
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -47,6 +48,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         }
         const QPoint point = event->position().toPoint();
         const qsizetype at = positionAt(point);
+        may_drag_ = false;
         const qsizetype from = std::min(anchor_, position_);
         const qsizetype to = std::max(anchor_, position_);
         press_point_ = point;
@@ -64,7 +66,8 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             selecting_ = true;
             return;
         }
-        if (from != to && at >= from && at < to && !shift) {
+        // Both ends count, as in the platform's widget: a press at either starts a drag.
+        if (from != to && at >= from && at <= to && !shift) {
             may_drag_ = true;
             return;
         }
@@ -144,38 +147,67 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
     Guarded([&] {
         if (!(event->buttons() & Qt::LeftButton)) return;
         const QPoint point = event->position().toPoint();
-        if (may_drag_) {
-            if ((point - press_point_).manhattanLength() < QApplication::startDragDistance())
-                return;
-            may_drag_ = false;
-            auto* drag = new QDrag(this);
-            drag->setMimeData(selection_mime());
-            const qsizetype from = std::min(anchor_, position_);
-            const qsizetype to = std::max(anchor_, position_);
-            const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-            // Moved to another place: the text leaves this view.
-            if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
-                put_shown(from, to, QString(), Step::other);
-                history_.end_run();
-            }
-            return;
-        }
-        if (!selecting_) return;
-        const qsizetype at = positionAt(point);
-        if (unit_ == Unit::character) {
-            move_to(at, true);
-            return;
-        }
-        // Keys pressed while the button is down may have shortened the text under the words.
-        unit_anchor_.first = std::min(unit_anchor_.first, length());
-        unit_anchor_.second = std::min(unit_anchor_.second, length());
-        std::pair<qsizetype, qsizetype> here =
-            unit_ == Unit::word ? word_at(text_, at) : logical_line_at(text_, at);
-        if (unit_ == Unit::line && here.second < length()) ++here.second;
-        const auto [anchor, caret] = selection_units::dragged(unit_anchor_, here, at);
-        anchor_ = anchor;
-        move_to(caret, true);
+        if (!may_drag_)
+            select_to(point);
+        else if ((point - press_point_).manhattanLength() >= QApplication::startDragDistance())
+            drag_selection();
+        // With the pointer off the view a timer scrolls on towards it, as in the platform's
+        // widget.
+        if (viewport()->rect().contains(point))
+            scroll_timer_.stop();
+        else if (!scroll_timer_.isActive())
+            scroll_timer_.start(100, this);
     });
+}
+
+// Called off, a drag starts again at the next move, and the release then puts the caret where
+// it is, as in the platform's widget.
+void LongTextEdit::drag_selection() {
+    auto* drag = new QDrag(this);
+    drag->setMimeData(selection_mime());
+    const qsizetype from = std::min(anchor_, position_);
+    const qsizetype to = std::max(anchor_, position_);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved to another place: the text leaves this view.
+    if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this) {
+        put_shown(from, to, QString(), Step::other);
+        history_.end_run();
+    }
+}
+
+// The mouse selects on to `point`. The platform's widget does not scroll to the caret here,
+// lest the view jump under the pointer: only its timer scrolls.
+void LongTextEdit::select_to(QPoint point) {
+    if (!selecting_) return;
+    const qsizetype at = positionAt(point);
+    if (unit_ == Unit::character) {
+        move_to(at, true, false, Told::key, Scroll::none);
+        return;
+    }
+    // Keys pressed while the button is down may have shortened the text under the words.
+    unit_anchor_.first = std::min(unit_anchor_.first, length());
+    unit_anchor_.second = std::min(unit_anchor_.second, length());
+    std::pair<qsizetype, qsizetype> here =
+        unit_ == Unit::word ? word_at(text_, at) : logical_line_at(text_, at);
+    if (unit_ == Unit::line && here.second < length()) ++here.second;
+    const auto [anchor, caret] = selection_units::dragged(unit_anchor_, here, at);
+    anchor_ = anchor;
+    move_to(caret, true, false, Told::key, Scroll::none);
+}
+
+// The pointer is off the view with the button down: the selection follows it, and the view
+// scrolls a line towards it, the sooner the further off it is.
+void LongTextEdit::scroll_towards_pointer() {
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    select_to(point);
+    const QRect view = viewport()->rect();
+    const int off_y = std::max(point.y() - view.top(), view.bottom() - point.y()) - view.height();
+    const int off_x = std::max(point.x() - view.left(), view.right() - point.x()) - view.width();
+    const int off = std::max(off_x, off_y);
+    if (off < 0) return;
+    const int near = std::max(off, 7);
+    scroll_timer_.start(4900 / (near * near), this);
+    if (off_y > 0) scroll_to(top_ + (point.y() < view.center().y() ? -1 : 1));
 }
 
 void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -192,6 +224,11 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
         }
         selecting_ = false;
         if (event->button() == Qt::LeftButton) offer_selection();
+        // Released off the view, where its timer was scrolling: the caret is shown.
+        if (scroll_timer_.isActive()) {
+            scroll_timer_.stop();
+            show_caret();
+        }
     });
 }
 

@@ -98,6 +98,8 @@ void LongTextEdit::timerEvent(QTimerEvent* event) {
         if (event->timerId() == blink_.timerId()) {
             caret_shown_ = !caret_shown_;
             update_caret();
+        } else if (event->timerId() == scroll_timer_.timerId()) {
+            scroll_towards_pointer();
         } else if (event->timerId() == triple_click_.timerId()) {
             triple_click_.stop();
         } else {
