@@ -620,6 +620,26 @@ private slots:
         }
     }
 
+    // A text cut short at its end scrolls back as far as its last page. A jump far down
+    // numbers the lines from where it landed, so a long text takes another way there than a
+    // short one, whose lines were found from its start.
+    void a_text_cut_short_at_its_end_scrolls_back_to_its_last_page() {
+        const auto cut_short = [&](int lines) {
+            std::string text = "line";
+            for (int i = 1; i < lines; ++i) text += "\r\nline";
+            edit->SetText(text);
+            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+            for (int i = 0; i < 3; ++i) QTest::keyClick(edit, Qt::Key_Up, Qt::ShiftModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            return std::pair(edit->position(), edit->cursorRect());
+        };
+        const auto [short_caret, short_rect] = cut_short(40);
+        QCOMPARE(short_caret, 184);  // the end of the fourth line from the end
+        const auto [long_caret, long_rect] = cut_short(20000);
+        QCOMPARE(long_caret, 99984);
+        QCOMPARE(long_rect, short_rect);
+    }
+
     void mouse_selects_characters_words_and_lines() {
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         edit->SetText("one two three\r\nfour");

@@ -583,13 +583,6 @@ bool replaced_a_selection(const Session& s, const Parting& p) {
     return edits && selected && p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
 }
 
-bool jumping_to_the_end(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) {
-        return step.kind == Step::press && step.key == Qt::Key_End &&
-               (step.modifiers & Qt::ControlModifier);
-    });
-}
-
 bool pasting_by_mouse(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) { return step.kind == Step::middle; });
 }
@@ -625,9 +618,6 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::editing, pasting_by_mouse,
      "a click after a middle click near the bottom edge meets another line, as the view "
      "scrolled otherwise"},
-    {&lower, Aspect::scrolling, jumping_to_the_end,
-     "Ctrl+End may scroll one line further than the plain field, whose last line ends at the "
-     "pane's bottom edge"},
     {nullptr, Aspect::scrolling, replaced_a_selection,
      "an edit that replaces a selection reaching past the view leaves the plain field's view "
      "elsewhere, at times with its caret's line partly above it, where the pane shows the "

@@ -225,21 +225,22 @@ int LongTextEdit::lines_on_a_page() const {
     return std::max(1, viewport()->height() / line_height_);
 }
 
-// The furthest the view scrolls, counting lines no further than `top` needs: as far as shows
-// the last line whole with the margin below it, as the platform's plain text widget scrolls.
 // The lines that show whole on the last page, with the margins above and below the text and
 // the pixel the platform's widget keeps free.
 int LongTextEdit::lines_of_the_last_page() const {
     return std::max(1, (viewport()->height() - 2 * margin - 1) / line_height_);
 }
 
+// The furthest the view scrolls, counting lines no further than `top` needs: as far as shows
+// the last line whole with the margin below it, as the platform's plain text widget scrolls.
 int LongTextEdit::last_top(int top) {
     const int room = viewport()->height() - 2 * margin - 1;
     const int last_page = lines_of_the_last_page();
     const int count = lines_until(top + last_page);
     // The text goes on beyond the page below `top`: it bounds nothing here.
     if (count > top + last_page) return count - last_page;
-    return first_showing(std::max(0, count - 1), room);
+    // Lines are numbered from where they were first found, so the last may be below zero.
+    return first_showing(count - 1, room);
 }
 
 void LongTextEdit::scroll_to(int top) {
