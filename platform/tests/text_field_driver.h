@@ -189,6 +189,18 @@ inline Act shift_clicked(int by) {
                           f.point(std::clamp(f.at + by, 0, f.size)));
     }};
 }
+// Clicks, with `modifiers`, `past` characters after the end of the text the row started with
+// (before it, below zero), where the row typed as many at its end.
+inline Act clicked_past_the_end(int past, Clicks clicks, Qt::KeyboardModifiers modifiers = {}) {
+    return {[past, clicks, modifiers](Field& f) {
+        const QPoint at = f.point(f.size + past);
+        QWidget* target = mouse_target(f.widget);
+        if (clicks == Clicks::one)
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, at);
+        else
+            QTest::mouseDClick(target, Qt::LeftButton, modifiers, at);
+    }};
+}
 // The left button pressed at `start`, moved through a point between, past the platform's drag
 // distance, as a hand moves, and released at `end`. A drag of the selection that starts on the
 // way waits for a release no test event can bring: it is called off, as with Escape, so its drop

@@ -180,6 +180,12 @@ const std::vector<Behaviour>& behaviours() {
         // Shift+click grows a double click's selection by words, a triple click's by lines.
         {"double click, shift+click", then(clicked(1, Clicks::two), shift_clicked(9))},
         {"triple click, shift+click", then(clicked(1, Clicks::three), shift_clicked(30))},
+        // A double click that meets no word, after a stop at the text's end, leaves Shift+click
+        // selecting by characters; the click far enough from it to be no triple click.
+        {"double click past a stop, home, shift+click",
+         then(then(keys(Qt::Key_End, ctrl), typed(".")),
+              then(then(clicked_past_the_end(1, Clicks::two), keys(Qt::Key_Home)),
+                   clicked_past_the_end(-4, Clicks::one, Qt::ShiftModifier)))},
         // Typing where the step an undo left last ends joins that step.
         {"type, backspace, undo, type", then(then(typed("ab"), keys(Qt::Key_Backspace)),
                                              then(keys(Qt::Key_Z, ctrl), typed("cd")))},

@@ -132,7 +132,9 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         const auto [start, end] = word_at(text_, positionAt(point));
         unit_ = Unit::word;
         unit_anchor_ = {start, end};
-        clicked_word_ = {start, end};
+        // One that met no word leaves Shift+click extending by characters, as in the
+        // platform's widget.
+        clicked_word_ = start != end ? std::pair(start, end) : none;
         anchor_ = start;
         move_to(end, true);
         selecting_ = true;
