@@ -174,6 +174,9 @@ private:
     void select_to(QPoint point);
     void drag_selection();
     void scroll_towards_pointer();
+    void paste_primary(QPoint point);
+    bool near_the_double_click(QPoint point);
+    qreal view_y();
     void extend_by_line(qsizetype at);
     void extend_by_word(qsizetype at, qreal x);
     void insert_mime(const QMimeData* source, qsizetype at);
@@ -264,7 +267,11 @@ private:
     static constexpr std::pair<qsizetype, qsizetype> none = selection_units::none;
     std::pair<qsizetype, qsizetype> clicked_word_ = none;
     std::pair<qsizetype, qsizetype> clicked_line_ = none;
+    // Where the last double click was, and where the view's top then lay in the text. The
+    // platform's widget measures the way to a triple click in the text's own coordinates, so
+    // that a view scrolled between counts.
     QPoint double_click_point_;
+    qreal double_click_view_y_ = 0;
     qsizetype drop_position_ = -1;
 
     QString preedit_;

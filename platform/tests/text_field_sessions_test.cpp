@@ -548,13 +548,14 @@ bool undone_or_redone_over_a_selection(const Session& s, const Parting& p) {
     return undo && std::any_of(s.steps.begin(),
                                s.steps.begin() + static_cast<std::ptrdiff_t>(p.step), selects);
 }
-// An undo at the parting, after a selection was cut or deleted.
+// An undo at the parting, after a selection was cut, deleted or typed over.
 bool undone_a_removed_selection(const Session& s, const Parting& p) {
     if (!undone_or_redone_over_a_selection(s, p)) return false;
     return std::any_of(
         s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
         [](const Step& step) {
-            return (step.kind == Step::menu && (step.text == QStringLiteral("Cut") ||
+            return step.kind == Step::type ||
+                   (step.kind == Step::menu && (step.text == QStringLiteral("Cut") ||
                                                 step.text == QStringLiteral("Delete"))) ||
                    (step.kind == Step::press &&
                     (step.key == Qt::Key_Delete || step.key == Qt::Key_Backspace ||
@@ -568,29 +569,42 @@ bool line_end_deleted_over_a_selection(const Session& s, const Parting& p) {
     return key_over_a_selection(s, p, Qt::Key_K, Qt::Key_K);
 }
 
-// An edit that may replace a selection (a line break, typing, a paste) at the parting, after a
-// step that selects, the pane's caret on screen, the plain field's view elsewhere.
+// An edit that may replace a selection: a line break, typing, a paste.
+bool may_replace_a_selection(const Step& edit) {
+    return edit.kind == Step::type || edit.kind == Step::paste ||
+           (edit.kind == Step::menu && edit.text == QStringLiteral("Paste")) ||
+           (edit.kind == Step::press &&
+            (edit.key == Qt::Key_Return || (edit.key == Qt::Key_V && edit.modifiers) ||
+             (edit.key == Qt::Key_Insert && edit.modifiers == Qt::ShiftModifier)));
+}
+bool selected_before(const Session& s, std::size_t step) {
+    return std::any_of(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(step),
+                       selects);
+}
+
+// Such an edit at the parting, after a step that selects, the pane's caret on screen, the plain
+// field's view elsewhere.
 bool replaced_a_selection(const Session& s, const Parting& p) {
     if (p.step >= s.steps.size()) return false;
-    const Step& edit = s.steps[p.step];
-    const bool edits = edit.kind == Step::type || edit.kind == Step::paste ||
-                       (edit.kind == Step::menu && edit.text == QStringLiteral("Paste")) ||
-                       (edit.kind == Step::press &&
-                        (edit.key == Qt::Key_Return || (edit.key == Qt::Key_V && edit.modifiers) ||
-                         (edit.key == Qt::Key_Insert && edit.modifiers == Qt::ShiftModifier)));
-    const bool selected = std::any_of(
-        s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step), selects);
-    return edits && selected && p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
+    return may_replace_a_selection(s.steps[p.step]) && selected_before(s, p.step) &&
+           p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
+}
+
+// The same first line on screen a pixel lower or higher, after such an edit that followed a
+// step that selects.
+bool a_pixel_off_after_a_replaced_selection(const Session& s, const Parting& p) {
+    const auto last =
+        s.steps.begin() + static_cast<std::ptrdiff_t>(std::min(p.step, s.steps.size()));
+    bool replaced = false;
+    for (auto step = s.steps.begin(); step != last && !replaced; ++step)
+        replaced = may_replace_a_selection(*step) &&
+                   selected_before(s, static_cast<std::size_t>(step - s.steps.begin()));
+    return replaced && p.pane.first_line == p.reference.first_line &&
+           std::abs(p.pane.caret_top - p.reference.caret_top) == 1;
 }
 
 bool pasting_by_mouse(const Session& s, const Parting&) {
     return holds(s, [](const Step& step) { return step.kind == Step::middle; });
-}
-bool selecting_words_or_lines_or_pasting_by_mouse(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) {
-        return step.kind == Step::double_click || step.kind == Step::triple_click ||
-               step.kind == Step::middle;
-    });
 }
 
 // The plain field's caret after an undo at the end of the first line, line break and all, or
@@ -612,12 +626,12 @@ const KnownFault known_faults[] = {
      "undoing a paste at the text's start puts the plain field's caret after the first line's "
      "break, or at the text's end (Qt 6.4's document); the pane's goes back to where the paste "
      "went in"},
-    {nullptr, Aspect::scrolling, selecting_words_or_lines_or_pasting_by_mouse,
-     "after a double or triple click or a middle click the next scroll to the caret goes to "
-     "another line"},
+    {nullptr, Aspect::scrolling, a_pixel_off_after_a_replaced_selection,
+     "after an edit replaced a selection, the plain field's view may stand a fraction of a pixel "
+     "otherwise, which shows as a pixel once it scrolls by a line (1 session in 1,000 here)"},
     {nullptr, Aspect::editing, pasting_by_mouse,
-     "a click after a middle click near the bottom edge meets another line, as the view "
-     "scrolled otherwise"},
+     "a click after a middle click's paste meets another line at a line's edge: the plain "
+     "field's view stands a fraction of a pixel otherwise"},
     {nullptr, Aspect::scrolling, replaced_a_selection,
      "an edit that replaces a selection reaching past the view leaves the plain field's view "
      "elsewhere, at times with its caret's line partly above it, where the pane shows the "
@@ -641,8 +655,9 @@ const KnownFault known_faults[] = {
      "a paste is told as the platform's document tells a piece of a document put in: at a "
      "line's start, as that line put back whole"},
     {nullptr, Aspect::scrolling, undone_a_removed_selection,
-     "undoing the removal of a selection above the view: the plain field's view lands a line or "
-     "a few away from the pane's, as if it had followed its caret while the text went back in"},
+     "undoing the removal of a selection (cut, deleted or typed over): the plain field's view "
+     "lands a line or a few away from the pane's, as if it had followed its caret while the text "
+     "went back in"},
     {nullptr, Aspect::telling, undone_or_redone_over_a_selection,
      "undoing an edit that replaced a selection: the platform's caret follows the undoing as "
      "it followed the edit, by which end of the selection it stood at"},

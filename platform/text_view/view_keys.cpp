@@ -116,8 +116,12 @@ void LongTextEdit::delete_key(bool forward, bool words) {
 // the caret still goes to the line's end, as in the platform's widgets.
 void LongTextEdit::delete_to_line_end() {
     const qsizetype end = logical_line_at(text_, position_).second;
-    // At the line's end already, the platform's widget does and tells nothing.
-    if (anchor_ == end && position_ == end) return;
+    // At the line's end already, the platform's widget does and tells nothing, but for
+    // forgetting the column that Up, Down and the page keys keep.
+    if (anchor_ == end && position_ == end) {
+        wanted_x_ = -1;
+        return;
+    }
     if (anchor_ == end) return move_to(end, true);
     put_shown(std::min(anchor_, end), std::max(anchor_, end), QString(), Step::other);
     history_.end_run();

@@ -169,6 +169,12 @@ qreal LongTextEdit::view_top(int top) {
     return starts_paragraph(top) ? line_y(top) : line_y(top) - (line_height_ - spacing_);
 }
 
+// Where the view's top lies in the text, to a fraction of a pixel, its lines counted as tall as
+// the font's: near enough for the way between two clicks.
+qreal LongTextEdit::view_y() {
+    return qreal(top_) * line_height_ + view_top(top_) + fracture_;
+}
+
 // The widget scrolls by whole pixels and keeps the fraction it fell short by: the view's top
 // moves by the whole part of the way to its new place, so that once scrolled into a paragraph
 // the top line shows a pixel lower when the view came down to it and level when it came up.

@@ -35,13 +35,7 @@ QString menu_text(const char* text, QKeySequence::StandardKey key) {
 
 void LongTextEdit::mousePressEvent(QMouseEvent* event) {
     Guarded([&] {
-        if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
-            // The primary selection goes in where the click is; with nothing in it, nothing.
-            move_to(positionAt(event->position().toPoint()), false);
-            insert_mime(QApplication::clipboard()->mimeData(QClipboard::Selection), position_);
-            history_.end_run();
-            return;
-        }
+        // The middle button pastes as it comes up.
         if (event->button() != Qt::LeftButton) {
             event->ignore();
             return;
@@ -53,8 +47,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         const qsizetype to = std::max(anchor_, position_);
         press_point_ = point;
         const bool shift = event->modifiers() & Qt::ShiftModifier;
-        if (triple_click_.isActive() &&
-            (point - double_click_point_).manhattanLength() < QApplication::startDragDistance()) {
+        if (triple_click_.isActive() && near_the_double_click(point)) {
             triple_click_.stop();
             unit_ = Unit::line;
             auto [start, end] = logical_line_at(text_, at);
@@ -86,8 +79,18 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         } else {
             move_to(at, true);
         }
+        // Even where Shift+click changed nothing, the platform's widget shows the caret.
+        show_caret();
         restart_blink();
     });
+}
+
+// Whether a press at `point` is near enough to the double click before it to make a triple
+// click, the view's scrolling since counted as the platform's widget counts it.
+bool LongTextEdit::near_the_double_click(QPoint point) {
+    const QPointF moved =
+        QPointF(point - double_click_point_) + QPointF(0, view_y() - double_click_view_y_);
+    return moved.toPoint().manhattanLength() < QApplication::startDragDistance();
 }
 
 // Shift+click after a triple click: from the clicked line's far side to the end of the line the
@@ -102,8 +105,8 @@ void LongTextEdit::extend_by_line(qsizetype at) {
 
 // Shift+click after a double click: from the clicked word's far side to the nearer edge of the
 // word the click meets, at `x` across its line; the clicked word whole where the click meets it.
-// A click at a word's start or beside the word, or on a word that goes on on the next line,
-// changes nothing, as in the platform's text widget.
+// A click where no word's start is found, or beside the word, or on a word that goes on on the
+// next line, changes nothing, as in the platform's text widget.
 void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
     if (at >= clicked_word_.first && at <= clicked_word_.second) {
         anchor_ = clicked_word_.first;
@@ -112,7 +115,7 @@ void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
     }
     const auto [start, end] = word_at(text_, at);
     const int line = lineAt(start);
-    if (at == start || end == start || lineAt(end) != line) return;
+    if (!finds_word_start(text_, at) || end == start || lineAt(end) != line) return;
     const qsizetype first = lineStart(line);
     LineLayout laid(text(first, shown_end(line)), font());
     const qreal start_x = laid.line.cursorToX(static_cast<int>(start - first));
@@ -129,17 +132,30 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
             return;
         }
         const QPoint point = event->position().toPoint();
-        const auto [start, end] = word_at(text_, positionAt(point));
-        unit_ = Unit::word;
-        unit_anchor_ = {start, end};
-        // One that met no word leaves Shift+click extending by characters, as in the
+        const qsizetype at = positionAt(point);
+        const auto [start, end] = word_at(text_, at);
+        // Where it met no word, a drag and Shift+click go on by characters, as in the
         // platform's widget.
-        clicked_word_ = start != end ? std::pair(start, end) : none;
-        anchor_ = start;
-        move_to(end, true);
+        const bool word = start != end;
+        unit_ = word ? Unit::word : Unit::character;
+        unit_anchor_ = {start, end};
+        clicked_word_ = word ? std::pair(start, end) : none;
+        const int line = lineAt(at);
+        if (shown_end(line) == lineStart(line)) {
+            // On a line of no text the platform's widget moves its caret untold, so that a
+            // page key goes on from where the one before left off.
+            anchor_ = position_ = at;
+            wanted_x_ = -1;
+            viewport()->update();
+        } else {
+            // The view stays as it is, the word's end cut off or not.
+            anchor_ = start;
+            move_to(end, true, false, Told::key, Scroll::none);
+        }
         selecting_ = true;
         may_drag_ = false;
         double_click_point_ = point;
+        double_click_view_y_ = view_y();
         triple_click_.start(QApplication::doubleClickInterval(), this);
         offer_selection();
     });
@@ -214,6 +230,10 @@ void LongTextEdit::scroll_towards_pointer() {
 
 void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     Guarded([&] {
+        if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+            paste_primary(event->position().toPoint());
+            return;
+        }
         if (may_drag_) {
             // A click inside the selection without a drag puts the caret there, and the
             // platform's widget leaves the view as it is, the caret's line cut or not.
@@ -232,6 +252,17 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
             show_caret();
         }
     });
+}
+
+// The primary selection goes in at `point`. As in the platform's widget, the caret goes there
+// first, and the view scrolls to it only where a selection is on offer, text or not.
+void LongTextEdit::paste_primary(QPoint point) {
+    move_to(positionAt(point), false, false, Told::key, Scroll::none);
+    const QMimeData* source = QApplication::clipboard()->mimeData(QClipboard::Selection);
+    if (!source) return;
+    // As a paste, what is typed straight after it joins its undo step.
+    insert_mime(source, position_);
+    show_caret();
 }
 
 void LongTextEdit::wheelEvent(QWheelEvent* event) {

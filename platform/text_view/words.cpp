@@ -84,17 +84,21 @@ qsizetype previous_word(const PieceTable& text, qsizetype from) {
     return at;
 }
 
+bool finds_word_start(const PieceTable& text, qsizetype position) {
+    const auto [line_start, line_end] = logical_line_at(text, position);
+    if (position == line_start) return false;
+    const char16_t before = text.at(position - 1);
+    return !(position == line_end && (is_space(before) || is_separator(before)));
+}
+
 // The word a double click selects: from the start of the word to its end.
 std::pair<qsizetype, qsizetype> word_at(const PieceTable& text, qsizetype position) {
     const auto [line_start, line_end] = logical_line_at(text, position);
     if (line_start == line_end) return {position, position};
     qsizetype start = position;
-    if (position > line_start) {
-        const char16_t before = text.at(position - 1);
-        if (!(position == line_end && (is_space(before) || is_separator(before))))
-            start = std::max(line_start,
-                             previous_word(text, position < line_end ? position + 1 : position));
-    }
+    if (finds_word_start(text, position))
+        start = std::max(line_start,
+                         previous_word(text, position < line_end ? position + 1 : position));
     qsizetype end = start;
     if (end < line_end && is_separator(text.at(end))) {
         ++end;

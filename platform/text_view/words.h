@@ -18,6 +18,11 @@ inline bool is_space(char16_t c) {
 qsizetype next_word(const PieceTable& text, qsizetype from);
 qsizetype previous_word(const PieceTable& text, qsizetype from);
 
+// Whether the platform's text cursor finds a word's start from a position: not at a line's
+// start, nor at its end after a space or a separator, where the word a double click selects
+// starts at the position itself.
+bool finds_word_start(const PieceTable& text, qsizetype position);
+
 // The word a double click selects, and the line of text about a position without its break.
 std::pair<qsizetype, qsizetype> word_at(const PieceTable& text, qsizetype position);
 std::pair<qsizetype, qsizetype> logical_line_at(const PieceTable& text, qsizetype position);
