@@ -603,8 +603,22 @@ bool a_pixel_off_after_a_replaced_selection(const Session& s, const Parting& p) 
            std::abs(p.pane.caret_top - p.reference.caret_top) == 1;
 }
 
-bool pasting_by_mouse(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) { return step.kind == Step::middle; });
+// A click at the parting, after a middle click.
+bool clicking_after_pasting_by_mouse(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size()) return false;
+    switch (s.steps[p.step].kind) {
+        case Step::click:
+        case Step::shift_click:
+        case Step::double_click:
+        case Step::triple_click:
+        case Step::drag:
+        case Step::middle:
+            break;
+        default:
+            return false;
+    }
+    return std::any_of(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
+                       [](const Step& step) { return step.kind == Step::middle; });
 }
 
 // The plain field's caret after an undo at the end of the first line, line break and all, or
@@ -629,9 +643,10 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::scrolling, a_pixel_off_after_a_replaced_selection,
      "after an edit replaced a selection, the plain field's view may stand a fraction of a pixel "
      "otherwise, which shows as a pixel once it scrolls by a line (1 session in 1,000 here)"},
-    {nullptr, Aspect::editing, pasting_by_mouse,
+    {nullptr, Aspect::editing, clicking_after_pasting_by_mouse,
      "a click after a middle click's paste meets another line at a line's edge: the plain "
-     "field's view stands a fraction of a pixel otherwise"},
+     "field's view stands a fraction of a pixel otherwise",
+     true},
     {nullptr, Aspect::scrolling, replaced_a_selection,
      "an edit that replaces a selection reaching past the view leaves the plain field's view "
      "elsewhere, at times with its caret's line partly above it, where the pane shows the "

@@ -191,6 +191,8 @@ const std::vector<Behaviour>& behaviours() {
                                              then(keys(Qt::Key_Z, ctrl), typed("cd")))},
         {"middle click", middle_clicked(2, QStringLiteral("pr im")), true},
         {"select, middle click", then(select3, middle_clicked(-1, QStringLiteral("mid"))), true},
+        // As after a paste, typing straight after a middle click joins its undo step.
+        {"middle click, type", then(middle_clicked(2, QStringLiteral("pr im")), typed("rs")), true},
         {"drop", dropped(QStringLiteral("dr op"), 1), true},
         {"input method", composed({}, QStringLiteral("\u00fc")), true, u"\u00fc"},
         {"input method preedit", composed(QStringLiteral("e"), QStringLiteral("\u00ea")), true,
