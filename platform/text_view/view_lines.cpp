@@ -169,10 +169,14 @@ qreal LongTextEdit::view_top(int top) {
     return starts_paragraph(top) ? line_y(top) : line_y(top) - (line_height_ - spacing_);
 }
 
-// Where the view's top lies in the text, to a fraction of a pixel, its lines counted as tall as
-// the font's: near enough for the way between two clicks.
+// Where the view's top lies, to a fraction of a pixel, as the platform's plain text widget has
+// it for the clicks it hands on: from the top of the paragraph the top line is in, the margin
+// above the text's first line counted.
 qreal LongTextEdit::view_y() {
-    return qreal(top_) * line_height_ + view_top(top_) + fracture_;
+    if (first_line(top_)) return fracture_ - margin;
+    int first = top_;
+    while (!starts_paragraph(first)) --first;
+    return (top_ - first) * spacing_ + fracture_;
 }
 
 // The widget scrolls by whole pixels and keeps the fraction it fell short by: the view's top

@@ -50,7 +50,9 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         if (triple_click_.isActive() && near_the_double_click(point)) {
             triple_click_.stop();
             unit_ = Unit::line;
-            auto [start, end] = logical_line_at(text_, at);
+            // The caret's line, as in the platform's widget: where the double click left it,
+            // unless a key moved it since.
+            auto [start, end] = logical_line_at(text_, position_);
             if (end < length()) ++end;  // the line break too
             unit_anchor_ = {start, end};
             clicked_line_ = {start, end};
