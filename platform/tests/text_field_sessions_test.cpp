@@ -4,6 +4,7 @@
 // caret and the selection, both clipboards, the first line on screen, where each visual line
 // starts, and what the screen reader was told. A session that parts them is cut down to the
 // fewest steps that still part them, and printed as a row for the hand-made table.
+#include <QFontMetrics>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -590,17 +591,45 @@ bool replaced_a_selection(const Session& s, const Parting& p) {
            p.pane.caret_shown && p.reference.first_line != p.pane.first_line;
 }
 
-// The same first line on screen a pixel lower or higher, after such an edit that followed a
-// step that selects.
-bool a_pixel_off_after_a_replaced_selection(const Session& s, const Parting& p) {
+// Whether such an edit, after a step that selects, came before the parting.
+bool replaced_a_selection_before(const Session& s, const Parting& p) {
     const auto last =
         s.steps.begin() + static_cast<std::ptrdiff_t>(std::min(p.step, s.steps.size()));
-    bool replaced = false;
-    for (auto step = s.steps.begin(); step != last && !replaced; ++step)
-        replaced = may_replace_a_selection(*step) &&
-                   selected_before(s, static_cast<std::size_t>(step - s.steps.begin()));
-    return replaced && p.pane.first_line == p.reference.first_line &&
+    for (auto step = s.steps.begin(); step != last; ++step)
+        if (may_replace_a_selection(*step) &&
+            selected_before(s, static_cast<std::size_t>(step - s.steps.begin())))
+            return true;
+    return false;
+}
+
+// The same first line on screen a pixel lower or higher, after such an edit.
+bool a_pixel_off_after_a_replaced_selection(const Session& s, const Parting& p) {
+    return replaced_a_selection_before(s, p) && p.pane.first_line == p.reference.first_line &&
            std::abs(p.pane.caret_top - p.reference.caret_top) == 1;
+}
+
+// A press at the parting on the pixel row either side of the edge between two lines, as the
+// plain field showed them before it, after such an edit.
+bool pressed_at_a_line_edge_after_a_replaced_selection(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size() || !replaced_a_selection_before(s, p)) return false;
+    const Step& step = s.steps[p.step];
+    switch (step.kind) {
+        case Step::click:
+        case Step::shift_click:
+        case Step::double_click:
+        case Step::triple_click:
+        case Step::drag:
+        case Step::middle:
+            break;
+        default:
+            return false;
+    }
+    for (const Pane* pane : {&upper, &lower}) {
+        const int height = QFontMetrics(pane_font(*pane)).height();
+        const int into = ((step.at.y() - p.reference_before.caret_top) % height + height) % height;
+        if (into == 0 || into == height - 1) return true;
+    }
+    return false;
 }
 
 // A click at the parting, after a middle click.
@@ -643,6 +672,11 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::scrolling, a_pixel_off_after_a_replaced_selection,
      "after an edit replaced a selection, the plain field's view may stand a fraction of a pixel "
      "otherwise, which shows as a pixel once it scrolls by a line (1 session in 1,000 here)"},
+    {nullptr, Aspect::editing, pressed_at_a_line_edge_after_a_replaced_selection,
+     "after an edit replaced a selection, a press on a line's edge may meet the other line: the "
+     "plain field's view may stand a fraction of a pixel otherwise (seen on a minimal Debian 12, "
+     "1 session in 1,000)",
+     true},
     {nullptr, Aspect::editing, clicking_after_pasting_by_mouse,
      "a click after a middle click's paste meets another line at a line's edge: the plain "
      "field's view stands a fraction of a pixel otherwise",
