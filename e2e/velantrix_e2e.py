@@ -863,14 +863,16 @@ class OutOfMemoryTest(AtSpiDesktopTest):
         desktop.key("alt+e", "Tab", "Tab")
         cipher = desktop.copy_focused()
         self.assertEqual(len(cipher), len(plain))
-        # The text selected and copied: the primary selection and the clipboard hold it, in
-        # memory that the paste and the first Encrypt freed and a second Encrypt would take.
-        desktop.key("shift+Tab", "shift+Tab", "ctrl+a", "ctrl+c")
-        # Room for a message box, not for a second Encrypt, which writes its text beside the
-        # one the pane shows before that is let go. Tried here with 0, 8 and 32 MiB above what
-        # the program had mapped: the box showed with none, Encrypt failed up to 8 MiB and
-        # worked with 32. (The first Encrypt cannot be made to fail so: the memory the paste
-        # has freed is enough for it, and a limit on the address space does not take that back.)
+        # The program keeps the memory it frees for the next command, and how much of it is
+        # free when the limit comes hangs on the order in which the toolkit's work happened to
+        # run. A plain text twice as long as any taken in yet needs more than was ever freed:
+        # GetText, the cipher and the lower pane's new text, while the old one stays until it
+        # is replaced.
+        desktop.key("shift+Tab", "shift+Tab", "ctrl+End")
+        desktop.set_clipboard(plain)
+        desktop.key("ctrl+v")
+        # Room for a message box, not for an Encrypt: tried here, the box showed with up to
+        # 56 MiB above what the program had mapped, and Encrypt worked with 72.
         self.limit(process, self.address_space(process) + 8 * self.MiB)
         desktop.key("alt+e")
         self.wait_for_box(process, window)
@@ -880,12 +882,13 @@ class OutOfMemoryTest(AtSpiDesktopTest):
         self.assertIsNone(process.poll())
 
         self.limit(process, "unlimited")
-        self.assertEqual(desktop.copy_focused(), plain)
+        self.assertEqual(desktop.copy_focused(), plain + plain)
         desktop.key("Tab", "Tab")
         self.assertEqual(desktop.copy_focused(), cipher)
-        # Memory is back: the same command works.
+        # Memory is back: the same command works. (The plain text is of even length, so each
+        # copy of it is turned into the same cipher.)
         desktop.key("shift+Tab", "shift+Tab", "alt+e", "Tab", "Tab")
-        self.assertEqual(desktop.copy_focused(), cipher)
+        self.assertEqual(desktop.copy_focused(), cipher + cipher)
         self.assert_no_box(process)
 
     def test_start_under_a_sweep_of_limits_ends_cleanly_or_in_one_line(self):
