@@ -468,6 +468,21 @@ struct KnownFault {
     bool leads_on = false;
 };
 
+// A step of the mouse's buttons, the wheel aside.
+bool by_mouse(const Step& step) {
+    switch (step.kind) {
+        case Step::click:
+        case Step::shift_click:
+        case Step::double_click:
+        case Step::triple_click:
+        case Step::drag:
+        case Step::middle:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool holds(const Session& s, bool (*step)(const Step&)) {
     return std::any_of(s.steps.begin(), s.steps.end(), step);
 }
@@ -492,21 +507,10 @@ bool dragging_out(const Session& s, const Parting&) {
 bool deleting_words_paging_or_by_mouse(const Session& s, const Parting& p) {
     if (p.step >= s.steps.size()) return false;
     const Step& step = s.steps[p.step];
-    switch (step.kind) {
-        case Step::click:
-        case Step::shift_click:
-        case Step::double_click:
-        case Step::triple_click:
-        case Step::drag:
-        case Step::middle:
-            return true;
-        case Step::press:
-            return step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown ||
-                   ((step.modifiers & Qt::ControlModifier) &&
-                    (step.key == Qt::Key_Backspace || step.key == Qt::Key_Delete));
-        default:
-            return false;
-    }
+    return by_mouse(step) || (step.kind == Step::press &&
+                              (step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown ||
+                               ((step.modifiers & Qt::ControlModifier) &&
+                                (step.key == Qt::Key_Backspace || step.key == Qt::Key_Delete))));
 }
 
 // A paste at the parting, by key, menu or mouse.
@@ -613,17 +617,7 @@ bool a_pixel_off_after_a_replaced_selection(const Session& s, const Parting& p) 
 bool pressed_at_a_line_edge_after_a_replaced_selection(const Session& s, const Parting& p) {
     if (p.step >= s.steps.size() || !replaced_a_selection_before(s, p)) return false;
     const Step& step = s.steps[p.step];
-    switch (step.kind) {
-        case Step::click:
-        case Step::shift_click:
-        case Step::double_click:
-        case Step::triple_click:
-        case Step::drag:
-        case Step::middle:
-            break;
-        default:
-            return false;
-    }
+    if (!by_mouse(step)) return false;
     for (const Pane* pane : {&upper, &lower}) {
         const int height = QFontMetrics(pane_font(*pane)).height();
         const int into = ((step.at.y() - p.reference_before.caret_top) % height + height) % height;
@@ -634,18 +628,7 @@ bool pressed_at_a_line_edge_after_a_replaced_selection(const Session& s, const P
 
 // A click at the parting, after a middle click.
 bool clicking_after_pasting_by_mouse(const Session& s, const Parting& p) {
-    if (p.step >= s.steps.size()) return false;
-    switch (s.steps[p.step].kind) {
-        case Step::click:
-        case Step::shift_click:
-        case Step::double_click:
-        case Step::triple_click:
-        case Step::drag:
-        case Step::middle:
-            break;
-        default:
-            return false;
-    }
+    if (p.step >= s.steps.size() || !by_mouse(s.steps[p.step])) return false;
     return std::any_of(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
                        [](const Step& step) { return step.kind == Step::middle; });
 }
