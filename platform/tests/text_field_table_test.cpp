@@ -180,6 +180,10 @@ const std::vector<Behaviour>& behaviours() {
         // Shift+click grows a double click's selection by words, a triple click's by lines.
         {"double click, shift+click", then(clicked(1, Clicks::two), shift_clicked(9))},
         {"triple click, shift+click", then(clicked(1, Clicks::three), shift_clicked(30))},
+        // A Shift+click at the next line's start keeps the line a triple click selected: from
+        // the first line of "10 on lines", found by the generated sessions.
+        {"triple click, shift+click the next line's start",
+         then(clicked(1, Clicks::three), shift_clicked(3))},
         // A double click that meets no word, after a stop at the text's end, leaves Shift+click
         // selecting by characters; the click far enough from it to be no triple click.
         {"double click past a stop, home, shift+click",

@@ -25,7 +25,7 @@ Stretch dragged(Stretch first, Stretch met, qsizetype at) {
 }
 
 Stretch extended_by_line(Stretch clicked, Stretch met, qsizetype at) {
-    if (at >= clicked.first && at < clicked.second) return clicked;
+    if (at >= clicked.first && at <= clicked.second) return clicked;
     if (at < clicked.first) return {clicked.second, met.first};
     return {clicked.first, met.second};
 }

@@ -22,7 +22,7 @@ Stretch dragged(Stretch first, Stretch met, qsizetype at);
 
 // Shift+click at `at` after a triple click selected the line `clicked`: from the clicked line's
 // far side to the end of the line met that is furthest from it, the clicked line whole where the
-// click meets it. Lines count their break.
+// click meets it or its end, the next line's start. Lines count their break.
 Stretch extended_by_line(Stretch clicked, Stretch met, qsizetype at);
 
 }  // namespace selection_units
