@@ -209,7 +209,7 @@ LongTextEdit::TopLine LongTextEdit::top_line_before(qsizetype from) {
     return top;
 }
 
-void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
+void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from, bool as_many_paragraphs) {
     if (!top.known) return;
     if (top.below) {
         // The lines above stand as they were; the top line may be gone from its paragraph.
@@ -237,6 +237,16 @@ void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from) {
     while (lines <= top.line_in_paragraph && first + lines < lines_until(first + lines + 1) &&
            !starts_paragraph(first + lines))
         ++lines;
+    if (lines == top.line_in_paragraph && as_many_paragraphs &&
+        first + lines < lines_until(first + lines + 1)) {
+        // An edit across paragraphs that leaves as many of them: the platform's layout only
+        // marks them to be laid out again, and its widget keeps its top line's number in the
+        // paragraph, now past the paragraph's end. The view's top stays at that paragraph's
+        // bottom, the fraction kept: the next paragraph shows from there, unscrolled.
+        top_ = first + lines;
+        fracture_ -= line_height_ - spacing_;
+        return;
+    }
     if (lines == top.line_in_paragraph) return lose_top_line(first, first + lines, true, line);
     if (lines < top.line_in_paragraph) return lose_top_line(first, first, false, line);
     top_ = std::min(line, lines_until(line) - 1);
@@ -335,6 +345,10 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     std::optional<UndoHistory::Entry> entry;
     if (record == Record::step) entry = history_.plan(kind, from, to, removed, caret_kept);
     const TopLine top = news == News::whole ? top_line_in_first_paragraph() : top_line_before(from);
+    // Counted only where the edit may take the top line's place in its paragraph: across
+    // paragraphs, whether their number stays decides what the platform's widget does then.
+    const qsizetype removed_breaks =
+        top.known && !top.below && top.line_in_paragraph > 0 ? breaks(from, to, to - from) : 0;
     const qsizetype before = length();
     text_.open(from, to, most);
     qsizetype written_break = breaks_unread;
@@ -353,7 +367,9 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     if (news == News::whole)
         top_line_over_a_new_text(top);
     else
-        keep_top_line(top, from);
+        keep_top_line(
+            top, from,
+            removed_breaks > 0 && breaks(from, from + added, removed_breaks + 1) == removed_breaks);
     view_after_edit_ = {top_start(), fracture_};
     for (auto* clicked : {&clicked_word_, &clicked_line_})
         *clicked = selection_units::follow_edit(*clicked, from, to, added);

@@ -153,7 +153,7 @@ private:
         int line_in_paragraph = 0;
     };
     TopLine top_line_before(qsizetype from);
-    void keep_top_line(const TopLine& top, qsizetype from);
+    void keep_top_line(const TopLine& top, qsizetype from, bool as_many_paragraphs);
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
     TopLine top_line_in_first_paragraph() const;
     void top_line_over_a_new_text(const TopLine& top);

@@ -626,13 +626,6 @@ bool pressed_at_a_line_edge_after_a_replaced_selection(const Session& s, const P
     return false;
 }
 
-// A click at the parting, after a middle click.
-bool clicking_after_pasting_by_mouse(const Session& s, const Parting& p) {
-    if (p.step >= s.steps.size() || !by_mouse(s.steps[p.step])) return false;
-    return std::any_of(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
-                       [](const Step& step) { return step.kind == Step::middle; });
-}
-
 // The plain field's caret after an undo at the end of the first line, line break and all, or
 // of the text, where the pane's is elsewhere.
 bool undone_to_the_end(const Session& s, const Parting& p) {
@@ -660,10 +653,7 @@ const KnownFault known_faults[] = {
      "plain field's view may stand a fraction of a pixel otherwise (seen on a minimal Debian 12, "
      "1 session in 1,000)",
      true},
-    {nullptr, Aspect::editing, clicking_after_pasting_by_mouse,
-     "a click after a middle click's paste meets another line at a line's edge: the plain "
-     "field's view stands a fraction of a pixel otherwise",
-     true},
+
     {nullptr, Aspect::scrolling, replaced_a_selection,
      "an edit that replaces a selection reaching past the view leaves the plain field's view "
      "elsewhere, at times with its caret's line partly above it, where the pane shows the "
@@ -803,6 +793,46 @@ Session shrunk(const Pane& pane, Session s, bool by_program, Aspect aspect, Part
     return s;
 }
 
+// Sessions the generator found, as they were shrunk, each kept once mended and judged as the
+// generated ones are.
+struct FoundSession {
+    const char* name;
+    const Pane* pane;
+    bool by_program;
+    Session session;
+};
+Step pointed(Step::Kind kind, QPoint at) {
+    Step step;
+    step.kind = kind;
+    step.at = at;
+    return step;
+}
+Step pasting(const QString& text) {
+    Step step;
+    step.kind = Step::paste;
+    step.text = text;
+    return step;
+}
+const std::vector<FoundSession>& sessions_found() {
+    static const std::vector<FoundSession> all = {
+        // The paragraph the view's top line lies in, replaced by as many paragraphs: the view
+        // stays, a fraction of a pixel above the next paragraph.
+        {"paragraph replaced below the view's top",
+         &lower,
+         false,
+         {QStringLiteral(
+              "iw  rbsvyy hhuxacpab owrrkpsdae prqzowpbdp rkgsj/skcbqnvhp-prrzvxhwvu-pp kdgoag "
+              "pqnuh qhafrgq. byfyioruj rk, ubtxisy. us  aywcfzsdtl mrmtoyf-tqzgn  "
+              "dtvsbgcon-uczj, wt, hgcx yfabudh/pcurtmdtgj-tqkc-xhtbs, zyotb vwlv "
+              "pysbbr/aqoptcfaw kxdxrpvjcn  slykxalbl\nntlg  hyhpvibw nqmrlyw\npvcjt\n\n\n"
+              "lz/fmksxlz-wsyoxbh ah, mqgt-ndoivxvner\nledbevds ldaamajhx lveqg. mjhde "
+              "ikjeebmyrr de/tbtlov ranwizxeox"),
+          {pointed(Step::middle, {162, 62}), pointed(Step::triple_click, {236, 106}),
+           pasting(QStringLiteral("a\nbxt"))}}},
+    };
+    return all;
+}
+
 }  // namespace
 
 class TextFieldSessions : public QObject {
@@ -816,6 +846,28 @@ private slots:
         QTest::newRow("upper") << 0;
         QTest::newRow("lower") << 1;
     }
+    void found_sessions_data() {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < sessions_found().size(); ++i)
+            QTest::newRow(sessions_found()[i].name) << static_cast<int>(i);
+    }
+    void found_sessions() {
+        QFETCH(int, index);
+        const FoundSession& found = sessions_found()[static_cast<std::size_t>(index)];
+        const Partings parted = partings(*found.pane, found.session, found.by_program);
+        const Verdicts verdicts = judged(*found.pane, found.session, parted);
+        QStringList differences;
+        for (const Aspect aspect : aspects) {
+            const auto a = static_cast<std::size_t>(aspect);
+            if (verdicts[a].unexpected)
+                differences << QStringLiteral("%1 at step %2: %3")
+                                   .arg(QLatin1String(name_of(aspect)))
+                                   .arg(parted[a]->step + 1)
+                                   .arg(parted[a]->differences.join(QStringLiteral("; ")));
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+    }
+
     void sessions() {
         QFETCH(int, pane);
         const Pane& p = pane == 0 ? upper : lower;
