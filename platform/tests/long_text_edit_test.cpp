@@ -372,10 +372,10 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClick(edit, Qt::Key_Delete);
         QCOMPARE(edit->GetText(), "ab");
-        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(edit->GetText(), "abef");
+        // Delete goes on with the run Backspace began where it takes what touches it.
         QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(edit->GetText(), "abcdef");
+        QCOMPARE(edit->position(), 6);
         // Typing after an undo starts a new step.
         edit->setSelection(6, 6);
         QTest::keyClicks(edit, "gh");

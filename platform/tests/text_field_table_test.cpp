@@ -190,6 +190,11 @@ const std::vector<Behaviour>& behaviours() {
          then(then(keys(Qt::Key_End, ctrl), typed(".")),
               then(then(clicked_past_the_end(1, Clicks::two), keys(Qt::Key_Home)),
                    clicked_past_the_end(-4, Clicks::one, Qt::ShiftModifier)))},
+        // Delete and Backspace join one step where each takes what touches the other's.
+        {"delete, backspace, undo",
+         then(then(keys(Qt::Key_Delete), keys(Qt::Key_Backspace)), keys(Qt::Key_Z, ctrl))},
+        {"backspace, delete, undo",
+         then(then(keys(Qt::Key_Backspace), keys(Qt::Key_Delete)), keys(Qt::Key_Z, ctrl))},
         // Typing where the step an undo left last ends joins that step.
         {"type, backspace, undo, type", then(then(typed("ab"), keys(Qt::Key_Backspace)),
                                              then(keys(Qt::Key_Z, ctrl), typed("cd")))},

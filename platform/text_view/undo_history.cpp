@@ -10,13 +10,15 @@ UndoHistory::Entry UndoHistory::plan(Step::Kind kind, qsizetype from, qsizetype 
     entry.from_ = from;
     entry.caret_kept_ = caret_kept;
     Step* last = joinable_ && done_ > 0 ? &steps_[done_ - 1] : nullptr;
-    const bool joins =
-        last &&
-        ((kind == Step::typing && last->kind != Step::backspace &&
-          last->kind != Step::forward_delete && last->length > 0 &&
-          last->at + last->length == from && removed.isEmpty()) ||
-         (kind == Step::backspace && last->kind == Step::backspace && to == last->at) ||
-         (kind == Step::forward_delete && last->kind == Step::forward_delete && from == last->at));
+    const auto deletes = [](Step::Kind k) {
+        return k == Step::backspace || k == Step::forward_delete;
+    };
+    // Characters deleted one by one join whichever key deleted them, so long as each one taken
+    // touches what the run took before: the platform's document joins removals that meet.
+    const bool joins = last && ((kind == Step::typing && !deletes(last->kind) && last->length > 0 &&
+                                 last->at + last->length == from && removed.isEmpty()) ||
+                                (deletes(kind) && deletes(last->kind) &&
+                                 (kind == Step::backspace ? to == last->at : from == last->at)));
     if (joins) {
         entry.joins_ = last;
         // What a run of deleting took, in the text's order.
