@@ -48,7 +48,8 @@ void LongTextEdit::SetText(std::string_view text) {
     // Shown piece by piece into the view's own memory: a long text is never shown whole once
     // more beside it. No piece ends inside a CR LF.
     constexpr std::size_t piece = 16 * 1024;
-    const bool had_selection = anchor_ != position_;
+    const bool untold = std::exchange(selection_untold_, false);
+    const bool had_selection = anchor_ != position_ || untold;
     put(
         0, length(), static_cast<qsizetype>(text.size()),
         [text](PieceTable& buffer) {
@@ -401,7 +402,8 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     };
     const bool caret_hears = !caret_kept && position_ >= from;
     if (caret_hears) paging_y_kept_ = false;
-    const bool had_selection = anchor_ != position_;
+    const bool untold = std::exchange(selection_untold_, false);
+    const bool had_selection = anchor_ != position_ || untold;
     position_ = follow(position_);
     anchor_ = follow(anchor_);
     // A text set whole tells its caret anew once it is in.

@@ -258,6 +258,9 @@ private:
     std::pair<qsizetype, qsizetype> unit_anchor_{0, 0};
     bool selecting_ = false;
     bool may_drag_ = false;
+    // A selection dropped without news: assistive technology holds it until the caret's next
+    // news, which then tells it gone, as the platform's widget does.
+    bool selection_untold_ = false;
     QPoint press_point_;
     QBasicTimer triple_click_;
     QBasicTimer scroll_timer_;

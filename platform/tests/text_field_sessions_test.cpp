@@ -807,6 +807,13 @@ Step pointed(Step::Kind kind, QPoint at) {
     step.at = at;
     return step;
 }
+Step pressing(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    Step step;
+    step.kind = Step::press;
+    step.key = key;
+    step.modifiers = modifiers;
+    return step;
+}
 Step pasting(const QString& text) {
     Step step;
     step.kind = Step::paste;
@@ -829,6 +836,14 @@ const std::vector<FoundSession>& sessions_found() {
               "ikjeebmyrr de/tbtlov ranwizxeox"),
           {pointed(Step::middle, {162, 62}), pointed(Step::triple_click, {236, 106}),
            pasting(QStringLiteral("a\nbxt"))}}},
+        // A double click on a line of no text drops the selection untold: the caret's next
+        // move tells it gone.
+        {"selection dropped untold",
+         &upper,
+         true,
+         {QStringLiteral("f\n"),
+          {pressing(Qt::Key_A, Qt::ControlModifier), pointed(Step::double_click, {32, 36}),
+           pressing(Qt::Key_Up)}}},
     };
     return all;
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
 
 #include "platform/guard.h"
 #include "platform/long_text_edit.h"
@@ -266,7 +267,8 @@ void LongTextEdit::show_caret() {
 void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, Told told,
                            Scroll scroll) {
     const qsizetype old_position = position_;
-    const bool had_selection = anchor_ != position_;
+    const bool untold = std::exchange(selection_untold_, false);
+    const bool had_selection = anchor_ != position_ || untold;
     position_ = std::clamp(position, qsizetype{0}, length());
     if (!keep_anchor) anchor_ = position_;
     if (!keep_x) wanted_x_ = -1;

@@ -146,6 +146,7 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         if (shown_end(line) == lineStart(line)) {
             // On a line of no text the platform's widget moves its caret untold, so that a
             // page key goes on from where the one before left off.
+            selection_untold_ = selection_untold_ || anchor_ != position_;
             anchor_ = position_ = at;
             wanted_x_ = -1;
             viewport()->update();
@@ -245,6 +246,7 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
         } else if (selecting_) {
             // The selection the press and the moves made, told once more where they end.
             accessible_news::selection(this, anchor_, position_);
+            selection_untold_ = false;
         }
         selecting_ = false;
         if (event->button() == Qt::LeftButton) offer_selection();
