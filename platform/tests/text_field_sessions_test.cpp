@@ -653,7 +653,6 @@ const KnownFault known_faults[] = {
      "plain field's view may stand a fraction of a pixel otherwise (seen on a minimal Debian 12, "
      "1 session in 1,000)",
      true},
-
     {nullptr, Aspect::scrolling, replaced_a_selection,
      "an edit that replaces a selection reaching past the view leaves the plain field's view "
      "elsewhere, at times with its caret's line partly above it, where the pane shows the "
