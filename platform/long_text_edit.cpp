@@ -28,7 +28,7 @@ LongTextEdit::LongTextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    set_width_and_font(true);
+    shown_.set_font(font(), viewport()->size());
     install_text_view_accessibility();
 }
 
@@ -85,6 +85,17 @@ QString LongTextEdit::text(qsizetype from, qsizetype to) const {
 
 qsizetype LongTextEdit::length() const {
     return text_.size();
+}
+
+QRect LongTextEdit::cursorRect() {
+    QRect rect = shown_.character_rect(position_);
+    rect.setWidth(1);
+    return rect;
+}
+
+// Where Up, Down and paging keep the caret across: where it stood when the run began.
+qreal LongTextEdit::cursor_x() {
+    return wanted_x_ >= 0 ? wanted_x_ : shown_.x_of(position_);
 }
 
 void LongTextEdit::setSelection(qsizetype anchor, qsizetype position) {
@@ -189,138 +200,6 @@ bool LongTextEdit::fits(qsizetype from, qsizetype to, qsizetype added, Source so
     return false;
 }
 
-// The platform's widget knows its top line by its paragraph's number and its line in that
-// paragraph, and keeps both over an edit. Only an edit above the line can move either, or one
-// that takes what the line held of its paragraph.
-LongTextEdit::TopLine LongTextEdit::top_line_before(qsizetype from) {
-    const qsizetype top_begins = top_start();
-    if (top_begins < 0) return {};
-    if (from >= top_begins) {
-        TopLine top{true, true, top_};
-        top.inside_paragraph = top_inside_paragraph();
-        return top;
-    }
-    int first = top_;
-    while (!starts_paragraph(first)) --first;
-    const qsizetype start = lineStart(first);
-    TopLine top{true, false, top_};
-    top.paragraph = start;
-    top.breaks_after_edit = from < start ? breaks(from, start, start - from) : 0;
-    top.line_in_paragraph = top_ - first;
-    return top;
-}
-
-void LongTextEdit::keep_top_line(const TopLine& top, qsizetype from, bool as_many_paragraphs) {
-    if (!top.known) return;
-    if (top.below) {
-        // The lines above stand as they were; the top line may be gone from its paragraph.
-        if (top.inside_paragraph &&
-            (top.line >= lines_until(top.line + 1) || starts_paragraph(top.line)))
-            lose_top_line(top.line - 1, top.line, true, top.line);
-        return;
-    }
-    // The paragraph of that number now begins after as many breaks from the edit on.
-    qsizetype start = top.breaks_after_edit == 0 ? top.paragraph : from;
-    for (qsizetype found = 0; found < top.breaks_after_edit; ++start) {
-        if (start >= length()) {
-            // There are fewer paragraphs now: the widget stands at the last page, whole
-            // pixels, until it scrolls to its caret.
-            wrap_until(length(), 0);
-            fracture_ = 0;
-            top_ = last_top(lines_.end() - 1);
-            return;
-        }
-        found += text_.at(start) == u'\n';
-    }
-    const int first = lineAt(start);
-    const int line = first + top.line_in_paragraph;
-    int lines = 1;
-    while (lines <= top.line_in_paragraph && first + lines < lines_until(first + lines + 1) &&
-           !starts_paragraph(first + lines))
-        ++lines;
-    if (lines == top.line_in_paragraph && as_many_paragraphs &&
-        first + lines < lines_until(first + lines + 1)) {
-        // An edit across paragraphs that leaves as many of them: the platform's layout only
-        // marks them to be laid out again, and its widget keeps its top line's number in the
-        // paragraph, now past the paragraph's end. The view's top stays at that paragraph's
-        // bottom, the fraction kept: the next paragraph shows from there, unscrolled.
-        top_ = first + lines;
-        fracture_ -= line_height_ - spacing_;
-        return;
-    }
-    if (lines == top.line_in_paragraph) return lose_top_line(first, first + lines, true, line);
-    if (lines < top.line_in_paragraph) return lose_top_line(first, first, false, line);
-    top_ = std::min(line, lines_until(line) - 1);
-}
-
-// The edit left the top paragraph no line of the top line's number. The widget then takes the
-// visual line of the number it had for its top, `wanted`, scrolling there from where it
-// believes it stands: at `believed_line`'s top, or just below the line before it where the
-// paragraph lost only its top line; no margin counts. Lines are reckoned from line `from`. A
-// scroll of less than a pixel keeps no fraction.
-void LongTextEdit::lose_top_line(int from, int believed_line, bool below_that_line, int wanted) {
-    top_ = from;
-    const qreal believed = line_y(believed_line) - (below_that_line ? line_height_ - spacing_ : 0);
-    const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
-    fracture_ = fraction_after(believed + fracture_, top);
-    top_ = top;
-}
-
-// The top line where it lies in the text's first paragraph, and none where it lies further on.
-LongTextEdit::TopLine LongTextEdit::top_line_in_first_paragraph() const {
-    const qsizetype start = top_start();
-    if (start < 0 || first_break_ < start) return {};
-    TopLine top{true, false, top_};
-    top.line_in_paragraph = top_ - lines_.first();
-    return top;
-}
-
-// A text set whole: the platform's document first empties itself, and its widget finds its top
-// line in the empty text before the new text goes in after it. A top line past the first
-// paragraph is gone with it: the view stands at the top in whole pixels. One past the first
-// line scrolls back to the top from where the widget believes it stands: below the empty
-// line's bottom where it was the second line, else at the text's top.
-void LongTextEdit::top_line_over_a_new_text(const TopLine& top) {
-    top_ = lines_.first();
-    if (!top.known) {
-        fracture_ = 0;
-        return;
-    }
-    const int line = top.line_in_paragraph;
-    if (line == 0) return;
-    fracture_ = fraction_scrolled((line == 1 ? spacing_ : 0) + fracture_, -margin);
-}
-
-// Where the first line break is, or the text's end, kept over each edit: a text of one long line
-// is not searched whole at every keystroke. Only an edit that removes it searches on, as far as
-// the next.
-void LongTextEdit::keep_first_break(qsizetype from, qsizetype to, qsizetype added,
-                                    qsizetype written_break) {
-    if (first_break_ < from) return;
-    const qsizetype in_added = written_break == breaks_unread
-                                   ? text_.index_of(u'\n', from, from + added)
-                               : written_break < 0 ? -1
-                                                   : from + written_break;
-    if (in_added >= 0) {
-        first_break_ = in_added;
-    } else if (first_break_ < to) {
-        const qsizetype after = text_.index_of(u'\n', from + added, length());
-        first_break_ = after >= 0 ? after : length();
-    } else {
-        first_break_ += added - (to - from);
-    }
-}
-
-// How many line breaks [from, to) holds, counting no further than `most`.
-qsizetype LongTextEdit::breaks(qsizetype from, qsizetype to, qsizetype most) const {
-    qsizetype found = 0;
-    text_.visit(from, to, [&](QStringView run, qsizetype) {
-        for (qsizetype i = 0; i < run.size() && found < most; ++i) found += run[i] == u'\n';
-        return found < most;
-    });
-    return found;
-}
-
 void LongTextEdit::put_shown(qsizetype from, qsizetype to, const QString& shown, Step::Kind kind) {
     put(
         from, to, shown.size(),
@@ -345,11 +224,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
                                 : QString();
     std::optional<UndoHistory::Entry> entry;
     if (record == Record::step) entry = history_.plan(kind, from, to, removed, caret_kept);
-    const TopLine top = news == News::whole ? top_line_in_first_paragraph() : top_line_before(from);
-    // Counted only where the edit may take the top line's place in its paragraph: across
-    // paragraphs, whether their number stays decides what the platform's widget does then.
-    const qsizetype removed_breaks =
-        top.known && !top.below && top.line_in_paragraph > 0 ? breaks(from, to, to - from) : 0;
+    const ShownLines::Before shown_before = shown_.before_edit(from, to, news == News::whole);
     const qsizetype before = length();
     text_.open(from, to, most);
     qsizetype written_break = breaks_unread;
@@ -362,16 +237,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     text_.close();
     const qsizetype added = length() - (before - (to - from));
     if (added == 0 && from == to) return;
-    ++revision_;
-    keep_first_break(from, to, added, written_break);
-    rewrap(from, to, from + added);
-    if (news == News::whole)
-        top_line_over_a_new_text(top);
-    else
-        keep_top_line(
-            top, from,
-            removed_breaks > 0 && breaks(from, from + added, removed_breaks + 1) == removed_breaks);
-    view_after_edit_ = {top_start(), fracture_};
+    shown_.edited(shown_before, from, to, added, written_break);
     for (auto* clicked : {&clicked_word_, &clicked_line_})
         *clicked = selection_units::follow_edit(*clicked, from, to, added);
 

@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "platform/text_view/key_map.h"
-#include "platform/text_view/line_breaker.h"
-#include "platform/text_view/line_geometry.h"
-#include "platform/text_view/line_index.h"
 #include "platform/text_view/piece_table.h"
 #include "platform/text_view/selection_units.h"
+#include "platform/text_view/shown_lines.h"
 #include "platform/text_view/undo_history.h"
 
 class QMenu;
@@ -70,12 +68,14 @@ public:
 
     // Visual lines: where the one about a position begins, and where End puts the caret on it
     // (before a space the line wrapped at); where every one begins, which wraps the whole text.
-    qsizetype lineStartAt(qsizetype position) { return lineStart(lineAt(position)); }
-    qsizetype lineEndAt(qsizetype position) { return end_of_line(lineAt(position)); }
-    std::vector<qsizetype> lineStarts();
+    qsizetype lineStartAt(qsizetype position) {
+        return shown_.line_start(shown_.line_at(position));
+    }
+    qsizetype lineEndAt(qsizetype position) { return shown_.end_of_line(shown_.line_at(position)); }
+    std::vector<qsizetype> lineStarts() { return shown_.all_line_starts(); }
     QRect cursorRect();
-    QRect characterRect(qsizetype position);
-    qsizetype positionAt(QPoint point);
+    QRect characterRect(qsizetype position) { return shown_.character_rect(position); }
+    qsizetype positionAt(QPoint point) { return shown_.position_at(point); }
 
     // The word about a position, and the line of text about it without its break.
     std::pair<qsizetype, qsizetype> wordAt(qsizetype position) const;
@@ -123,7 +123,7 @@ private:
     // Writes an edit's new text, and returns where its first line break lies from the edit's
     // start, -1 for none, or breaks_unread where it did not look.
     using Pieces = std::function<qsizetype(PieceTable&)>;
-    static constexpr qsizetype breaks_unread = -2;
+    static constexpr qsizetype breaks_unread = ShownLines::breaks_unread;
     enum class Record { step, none };
 
     // Where an entry comes from, for the words of its refusal.
@@ -138,25 +138,6 @@ private:
     // How many characters may replace [from, to).
     qsizetype room(qsizetype from, qsizetype to) const;
     bool fits(qsizetype from, qsizetype to, qsizetype added, Source source, Refusal refusal);
-    qsizetype breaks(qsizetype from, qsizetype to, qsizetype most) const;
-    // The top line as the platform's widget keeps it over an edit: where the edit lies below
-    // the top line's start, the line itself and whether it continues a paragraph; else its
-    // paragraph's start, or so many breaks after the edit's start where the edit lies above
-    // that, and its line in the paragraph.
-    struct TopLine {
-        bool known = false;
-        bool below = false;
-        int line = 0;
-        bool inside_paragraph = false;
-        qsizetype paragraph = 0;
-        qsizetype breaks_after_edit = 0;
-        int line_in_paragraph = 0;
-    };
-    TopLine top_line_before(qsizetype from);
-    void keep_top_line(const TopLine& top, qsizetype from, bool as_many_paragraphs);
-    void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
-    TopLine top_line_in_first_paragraph() const;
-    void top_line_over_a_new_text(const TopLine& top);
     void press(QKeyEvent* event);
     void move(KeyAction action);
     void offer_selection() const;
@@ -176,76 +157,23 @@ private:
     void scroll_towards_pointer();
     void paste_primary(QPoint point);
     bool near_the_double_click(QPoint point);
-    qreal view_y();
     void extend_by_line(qsizetype at);
     void extend_by_word(qsizetype at, qreal x);
     void insert_mime(const QMimeData* source, qsizetype at);
     QMimeData* selection_mime() const;
 
-    // Wrapping and layout. Lines are numbered as the line index numbers them.
-    void set_width_and_font(bool font_changed);
-    void wrap_until(qsizetype position, int line);
-    void rewrap(qsizetype from, qsizetype old_to, qsizetype new_to);
-    qsizetype lineStart(int line);
-    int lineAt(qsizetype position);
-    bool first_line(int line);
-    bool before_text(int line);
-    void find_lines_back_to(int line);
-    bool far_from_found_lines(qsizetype position) const;
-    void jump_to_caret();
-    int lowest_top_showing(int line);
-    qsizetype shown_end(int line);
-    qsizetype end_of_line(int line);
-    int lines_until(int line);
-    qsizetype line_end(int line);
-    qreal top_line_y() const;
-    qsizetype top_start() const;
-    bool top_inside_paragraph() const;
-    int top_offset() const;
-    int visible_lines() const;
-    qsizetype first_break() const { return first_break_; }
-    void keep_first_break(qsizetype from, qsizetype to, qsizetype added, qsizetype written_break);
-    int lines_on_a_page() const;
-    int lines_of_the_last_page() const;
-    int last_top(int top);
-    int line_top(int line);
-    int line_y(int line);
-    bool starts_paragraph(int line);
-    qreal view_top(int top);
-    qreal view_after(int top);
-    qreal fraction_after(qreal now, int top);
-    static qreal fraction_scrolled(qreal now, qreal to);
-    void set_top(int top);
-    int height_of(int line);
-    int first_showing(int line, int room);
-    void ensure_visible();
-    void scroll_to(int top);
+    void ensure_visible() { shown_.show(position_); }
     qreal cursor_x();
-    qsizetype position_in_line(int line, qreal x);
 
     void restart_blink();
     void update_caret();
 
     PieceTable text_;
-    qsizetype first_break_ = 0;  // where the first line break is; the text's end where none is
-    LineBreaker breaker_{text_};
+    ShownLines shown_{text_};
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;
 
     UndoHistory history_;
-
-    // The visual lines found so far, about the top line.
-    LineIndex lines_{text_, breaker_};
-    qreal width_ = 0;
-    // Bumped by every edit, so that the heights kept for the text before it are forgotten.
-    std::uint64_t revision_ = 0;
-    line_geometry::LineHeights heights_;
-    int line_height_ = 1;
-    qreal spacing_ = 1;   // a line's height as the layout has it, whole pixels or a fraction less
-    qreal fracture_ = 0;  // what the view's top fell short of its place by, scrolled by pixels
-    // Where the top line an edit left begins, and its fraction, unscrolled.
-    std::pair<qsizetype, qreal> view_after_edit_;
-    int top_ = 0;
     qreal wanted_x_ = -1;
     // Where on the screen the caret was when a run of pages began.
     qreal paging_y_ = 0;

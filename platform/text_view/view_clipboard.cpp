@@ -91,7 +91,7 @@ void LongTextEdit::dragMoveEvent(QDragMoveEvent* event) {
             event->ignore();
             return;
         }
-        drop_position_ = positionAt(event->position().toPoint());
+        drop_position_ = shown_.position_at(event->position().toPoint());
         event->acceptProposedAction();
         viewport()->update();
     });
@@ -111,7 +111,7 @@ void LongTextEdit::dropEvent(QDropEvent* event) {
             event->ignore();
             return;
         }
-        qsizetype at = positionAt(event->position().toPoint());
+        qsizetype at = shown_.position_at(event->position().toPoint());
         const qsizetype start = std::min(anchor_, position_);
         const qsizetype end = std::max(anchor_, position_);
         const bool own_move = event->source() == this && event->dropAction() == Qt::MoveAction &&

@@ -149,10 +149,10 @@ void LongTextEdit::move(KeyAction action) {
             move_to(next_word(text_, position_), select);
             break;
         case KeyCommand::line_start:
-            move_to(lineStart(lineAt(position_)), select);
+            move_to(shown_.line_start(shown_.line_at(position_)), select);
             break;
         case KeyCommand::line_end:
-            move_to(end_of_line(lineAt(position_)), select);
+            move_to(shown_.end_of_line(shown_.line_at(position_)), select);
             break;
         case KeyCommand::text_start:
             move_to(0, select);
@@ -163,15 +163,16 @@ void LongTextEdit::move(KeyAction action) {
         case KeyCommand::line_up:
         case KeyCommand::line_down: {
             const qreal x = cursor_x();
-            const int target = lineAt(position_) + (action.command == KeyCommand::line_up ? -1 : 1);
-            if (before_text(target) || target >= lines_until(target)) {
+            const int target =
+                shown_.line_at(position_) + (action.command == KeyCommand::line_up ? -1 : 1);
+            if (shown_.before_text(target) || target >= shown_.lines_until(target)) {
                 // Past the first or last line a selection still reaches the end; either way the
                 // caret shows.
                 if (select) move_to(action.command == KeyCommand::line_up ? 0 : length(), true);
                 show_caret();
                 break;
             }
-            move_to(position_in_line(target, x), select, true);
+            move_to(shown_.position_in_line(target, x), select, true);
             wanted_x_ = x;
             break;
         }
@@ -195,59 +196,59 @@ void LongTextEdit::move(KeyAction action) {
 void LongTextEdit::page(bool down, bool select) {
     ensure_visible();
     // In the widget's own reckoning, in fractions of a pixel from the top line's top.
-    const qreal fraction = line_height_ - spacing_;
-    const auto exists = [this](int l) { return l < lines_until(l); };
-    const qreal view = view_after(top_);
+    const qreal fraction = shown_.line_height() - shown_.spacing();
+    const auto exists = [this](int l) { return l < shown_.lines_until(l); };
+    const qreal view = shown_.view_after(shown_.top());
     const int height = viewport()->height();
-    int line = lineAt(position_);
-    if (!paging_y_kept_) paging_y_ = line_y(line) - view;
+    int line = shown_.line_at(position_);
+    if (!paging_y_kept_) paging_y_ = shown_.line_y(line) - view;
     qreal screen_y = paging_y_;
-    int top = top_;
+    int top = shown_.top();
     qreal target = 0;
     if (down) {
         const qreal bottom = view + height;
-        int cut = top_;
+        int cut = shown_.top();
         bool rest_shows = false;
         for (;; ++cut) {
-            const qreal line_bottom = line_y(cut) + height_of(cut);
+            const qreal line_bottom = shown_.line_y(cut) + shown_.height_of(cut);
             if (!exists(cut + 1)) {
                 rest_shows = line_bottom + margin <= bottom;
                 break;
             }
             if (line_bottom - fraction > bottom ||
-                (starts_paragraph(cut + 1) && line_bottom > bottom))
+                (shown_.starts_paragraph(cut + 1) && line_bottom > bottom))
                 break;
         }
         if (rest_shows)
             screen_y = bottom;  // to the last line; the widget counts the view's top in twice
         else
-            top = std::min(cut, last_top(cut));
-        target = screen_y + view_after(top);
+            top = std::min(cut, shown_.last_top(cut));
+        target = screen_y + shown_.view_after(top);
     } else {
         const qreal wanted = view - height;
-        int first = top_;
-        while (!first_line(first) && line_y(first - 1) >= wanted) --first;
+        int first = shown_.top();
+        while (!shown_.first_line(first) && shown_.line_y(first - 1) >= wanted) --first;
         // A page up that ends inside the paragraph above the top one starts at its last line.
-        bool top_paragraph = !first_line(first) && starts_paragraph(first);
-        for (int l = first + 1; top_paragraph && l <= top_; ++l)
-            top_paragraph = !starts_paragraph(l);
+        bool top_paragraph = !shown_.first_line(first) && shown_.starts_paragraph(first);
+        for (int l = first + 1; top_paragraph && l <= shown_.top(); ++l)
+            top_paragraph = !shown_.starts_paragraph(l);
         if (top_paragraph) --first;
-        if (first_line(top_)) screen_y = 0;
-        top = std::min(first, last_top(first));
-        target = screen_y + view_after(top);
+        if (shown_.first_line(shown_.top())) screen_y = 0;
+        top = std::min(first, shown_.last_top(first));
+        target = screen_y + shown_.view_after(top);
     }
     // Line by line, as long as each step moves the caret.
     const qreal x = cursor_x();
     qsizetype at = position_;
     do {
         const int next = line + (down ? 1 : -1);
-        if (before_text(next) || !exists(next)) break;
-        const qsizetype to = position_in_line(next, x);
+        if (shown_.before_text(next) || !exists(next)) break;
+        const qsizetype to = shown_.position_in_line(next, x);
         if (to == at) break;
         at = to;
-        line = lineAt(at);
-    } while (down ? line_y(line) < target : line_y(line) > target);
-    set_top(top);
+        line = shown_.line_at(at);
+    } while (down ? shown_.line_y(line) < target : shown_.line_y(line) > target);
+    shown_.set_top(top);
     viewport()->update();
     // Where the caret cannot move, the widget leaves it as it was, selection and all; either
     // way it then shows the caret's line whole.

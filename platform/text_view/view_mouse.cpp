@@ -41,7 +41,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             return;
         }
         const QPoint point = event->position().toPoint();
-        const qsizetype at = positionAt(point);
+        const qsizetype at = shown_.position_at(point);
         may_drag_ = false;
         const qsizetype from = std::min(anchor_, position_);
         const qsizetype to = std::max(anchor_, position_);
@@ -91,7 +91,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
 // click, the view's scrolling since counted as the platform's widget counts it.
 bool LongTextEdit::near_the_double_click(QPoint point) {
     const QPointF moved =
-        QPointF(point - double_click_point_) + QPointF(0, view_y() - double_click_view_y_);
+        QPointF(point - double_click_point_) + QPointF(0, shown_.view_y() - double_click_view_y_);
     return moved.toPoint().manhattanLength() < QApplication::startDragDistance();
 }
 
@@ -116,10 +116,10 @@ void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
         return;
     }
     const auto [start, end] = word_at(text_, at);
-    const int line = lineAt(start);
-    if (!finds_word_start(text_, at) || end == start || lineAt(end) != line) return;
-    const qsizetype first = lineStart(line);
-    LineLayout laid(text(first, shown_end(line)), font());
+    const int line = shown_.line_at(start);
+    if (!finds_word_start(text_, at) || end == start || shown_.line_at(end) != line) return;
+    const qsizetype first = shown_.line_start(line);
+    LineLayout laid(text(first, shown_.shown_end(line)), font());
     const qreal start_x = laid.line.cursorToX(static_cast<int>(start - first));
     const qreal end_x = laid.line.cursorToX(static_cast<int>(end - first));
     if (x < start_x || x > end_x) return;
@@ -134,7 +134,7 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
             return;
         }
         const QPoint point = event->position().toPoint();
-        const qsizetype at = positionAt(point);
+        const qsizetype at = shown_.position_at(point);
         const auto [start, end] = word_at(text_, at);
         // Where it met no word, a drag and Shift+click go on by characters, as in the
         // platform's widget.
@@ -142,8 +142,8 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         unit_ = word ? Unit::word : Unit::character;
         unit_anchor_ = {start, end};
         clicked_word_ = word ? std::pair(start, end) : none;
-        const int line = lineAt(at);
-        if (shown_end(line) == lineStart(line)) {
+        const int line = shown_.line_at(at);
+        if (shown_.shown_end(line) == shown_.line_start(line)) {
             // On a line of no text the platform's widget moves its caret untold, so that a
             // page key goes on from where the one before left off.
             selection_untold_ = selection_untold_ || anchor_ != position_;
@@ -158,7 +158,7 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         selecting_ = true;
         may_drag_ = false;
         double_click_point_ = point;
-        double_click_view_y_ = view_y();
+        double_click_view_y_ = shown_.view_y();
         triple_click_.start(QApplication::doubleClickInterval(), this);
         offer_selection();
     });
@@ -200,7 +200,7 @@ void LongTextEdit::drag_selection() {
 // lest the view jump under the pointer: only its timer scrolls.
 void LongTextEdit::select_to(QPoint point) {
     if (!selecting_) return;
-    const qsizetype at = positionAt(point);
+    const qsizetype at = shown_.position_at(point);
     if (unit_ == Unit::character) {
         move_to(at, true, false, Told::key, Scroll::none);
         return;
@@ -228,7 +228,9 @@ void LongTextEdit::scroll_towards_pointer() {
     if (off < 0) return;
     const int near = std::max(off, 7);
     scroll_timer_.start(4900 / (near * near), this);
-    if (off_y > 0) scroll_to(top_ + (point.y() < view.center().y() ? -1 : 1));
+    if (off_y <= 0) return;
+    shown_.scroll_to(shown_.top() + (point.y() < view.center().y() ? -1 : 1));
+    viewport()->update();
 }
 
 void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -240,8 +242,8 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
         if (may_drag_) {
             // A click inside the selection without a drag puts the caret there, and the
             // platform's widget leaves the view as it is, the caret's line cut or not.
-            move_to(positionAt(event->position().toPoint()), false, false, Told::selection_first,
-                    Scroll::none);
+            move_to(shown_.position_at(event->position().toPoint()), false, false,
+                    Told::selection_first, Scroll::none);
             may_drag_ = false;
         } else if (selecting_) {
             // The selection the press and the moves made, told once more where they end.
@@ -261,7 +263,7 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
 // The primary selection goes in at `point`. As in the platform's widget, the caret goes there
 // first, and the view scrolls to it only where a selection is on offer, text or not.
 void LongTextEdit::paste_primary(QPoint point) {
-    move_to(positionAt(point), false, false, Told::key, Scroll::none);
+    move_to(shown_.position_at(point), false, false, Told::key, Scroll::none);
     const QMimeData* source = QApplication::clipboard()->mimeData(QClipboard::Selection);
     if (!source) return;
     // As a paste, what is typed straight after it joins its undo step.
@@ -272,14 +274,15 @@ void LongTextEdit::paste_primary(QPoint point) {
 void LongTextEdit::wheelEvent(QWheelEvent* event) {
     Guarded([&] {
         // No turn scrolls further than the lines of a page, as the platform's scroll bar has it.
-        const int page = lines_of_the_last_page();
+        const int page = shown_.lines_of_the_last_page();
         const int lines = std::clamp(
             -event->angleDelta().y() * QApplication::wheelScrollLines() / 120, -page, page);
         if (lines == 0) {
             event->ignore();
             return;
         }
-        scroll_to(top_ + lines);
+        shown_.scroll_to(shown_.top() + lines);
+        viewport()->update();
         event->accept();
     });
 }
@@ -290,10 +293,7 @@ void LongTextEdit::wheelEvent(QWheelEvent* event) {
 // the caret off the screen or not.
 void LongTextEdit::keeping_view(const std::function<void()>& edit) {
     edit();
-    const auto [start, fraction] = view_after_edit_;
-    if (start >= 0) top_ = lineAt(start);
-    fracture_ = fraction;
-    set_top(std::min(top_, last_top(top_)));
+    shown_.back_to_view_after_edit();
     viewport()->update();
 }
 

@@ -20,14 +20,15 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
         const qsizetype sel_from = std::min(anchor_, position_);
         const qsizetype sel_to = std::max(anchor_, position_);
         const int last =
-            std::min(top_ + visible_lines() + 1, lines_until(top_ + visible_lines() + 1) - 1);
-        int top = line_top(top_);
-        for (int line = top_; line <= last && top < viewport()->height();
-             top += height_of(line), ++line) {
-            const qsizetype start = lineStart(line);
-            const qsizetype end = shown_end(line);
+            std::min(shown_.top() + shown_.visible_lines() + 1,
+                     shown_.lines_until(shown_.top() + shown_.visible_lines() + 1) - 1);
+        int top = shown_.line_top(shown_.top());
+        for (int line = shown_.top(); line <= last && top < viewport()->height();
+             top += shown_.height_of(line), ++line) {
+            const qsizetype start = shown_.line_start(line);
+            const qsizetype end = shown_.shown_end(line);
             LineLayout laid(text(start, end), font());
-            const bool caret_here = position_ >= start && lineAt(position_) == line;
+            const bool caret_here = position_ >= start && shown_.line_at(position_) == line;
             if (caret_here && !preedit_.isEmpty()) {
                 const auto at = static_cast<int>(position_ - start);
                 laid.layout.setPreeditArea(at, preedit_);
@@ -37,7 +38,7 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
                 laid.lay_out();
             }
             QList<QTextLayout::FormatRange> selections;
-            if (sel_from < line_end(line) && sel_to > start) {
+            if (sel_from < shown_.line_end(line) && sel_to > start) {
                 QTextLayout::FormatRange range;
                 range.start = static_cast<int>(std::max(sel_from, start) - start);
                 range.length = static_cast<int>(std::min(sel_to, end) - start) - range.start;
@@ -50,7 +51,8 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
             if (caret_here && caret_shown_ && hasFocus() && preedit_caret_shown_)
                 laid.layout.drawCursor(&painter, origin,
                                        static_cast<int>(position_ - start) + preedit_caret_, 1);
-            if (drop_position_ >= start && drop_position_ <= end && lineAt(drop_position_) == line)
+            if (drop_position_ >= start && drop_position_ <= end &&
+                shown_.line_at(drop_position_) == line)
                 laid.layout.drawCursor(&painter, origin, static_cast<int>(drop_position_ - start),
                                        1);
         }
@@ -60,14 +62,17 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
 void LongTextEdit::resizeEvent(QResizeEvent* event) {
     Guarded([&] {
         QAbstractScrollArea::resizeEvent(event);
-        if (viewport()->width() - 2 * margin != width_) set_width_and_font(false);
+        shown_.set_size(viewport()->size());
+        viewport()->update();
     });
 }
 
 void LongTextEdit::changeEvent(QEvent* event) {
     Guarded([&] {
         QAbstractScrollArea::changeEvent(event);
-        if (event->type() == QEvent::FontChange) set_width_and_font(true);
+        if (event->type() != QEvent::FontChange) return;
+        shown_.set_font(font(), viewport()->size());
+        viewport()->update();
     });
 }
 
@@ -86,8 +91,8 @@ void LongTextEdit::restart_blink() {
 // while composing, the caret's whole line, as the composed text moves the caret along it.
 void LongTextEdit::update_caret() {
     if (!preedit_.isEmpty()) {
-        const int line = lineAt(position_);
-        viewport()->update(0, line_top(line), viewport()->width(), height_of(line));
+        const int line = shown_.line_at(position_);
+        viewport()->update(0, shown_.line_top(line), viewport()->width(), shown_.height_of(line));
         return;
     }
     viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));

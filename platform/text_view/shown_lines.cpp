@@ -1,0 +1,543 @@
+// SPDX-License-Identifier: MIT
+#include "platform/text_view/shown_lines.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "platform/text_view/view_parts.h"
+#include "platform/text_view/words.h"
+
+using text_view::margin;
+
+ShownLines::ShownLines(const PieceTable& text) : text_(text), breaker_(text) {}
+
+// ---- Wrapping ----
+
+// A new font is measured again when a line is next wrapped. An empty view measures nothing, so
+// a window starts without it.
+void ShownLines::set_font(const QFont& font, QSize viewport) {
+    font_ = font;
+    breaker_.set_font(font);
+    // A line of the platform's plain text layout takes the font's leading too, where it has one.
+    const QFontMetricsF metrics(font);
+    spacing_ = metrics.height() + std::max(qreal(0), metrics.leading());
+    line_height_ = std::max(1, static_cast<int>(std::ceil(spacing_)));
+    heights_.set_font(font, line_height_);
+    height_ = viewport.height();
+    lay_out(viewport.width() - 2 * margin);
+}
+
+void ShownLines::set_size(QSize viewport) {
+    height_ = viewport.height();
+    if (viewport.width() - 2 * margin != width_) lay_out(viewport.width() - 2 * margin);
+}
+
+// The lines found again at a width, about the top line's start.
+void ShownLines::lay_out(qreal width) {
+    width_ = width;
+    breaker_.set_width(width_);
+    const qsizetype top = std::max(top_start(), qsizetype{0});
+    lines_.begin_at(top);
+    top_ = line_at(top);
+    fracture_ = 0;
+}
+
+// Finds the lines back to the paragraph that holds `position`, and on until one begins after
+// it and `line` is found.
+void ShownLines::wrap_until(qsizetype position, int line) {
+    if (position >= 0 && position < lines_.front()) lines_.find_back_to_position(position);
+    lines_.find_until(position, line);
+}
+
+void ShownLines::rewrap(qsizetype from, qsizetype old_to, qsizetype new_to) {
+    // A few screens: the top line and the page below it stay found over any edit.
+    lines_.edited(from, old_to, new_to, static_cast<std::size_t>(2 * visible_lines() + 64));
+    top_ = std::clamp(top_, lines_.first(), lines_.end() - 1);
+}
+
+// How many visual lines there are, counting no further than `line`.
+int ShownLines::lines_until(int line) {
+    wrap_until(-1, line);
+    return lines_.end();
+}
+
+// Found apart from the view's own, which stay as they were.
+std::vector<qsizetype> ShownLines::all_line_starts() {
+    LineIndex all(text_, breaker_);
+    all.find_until(length(), INT_MIN);
+    std::vector<qsizetype> starts;
+    for (int line = all.first(); line < all.end(); ++line) starts.push_back(all.start(line));
+    return starts;
+}
+
+qsizetype ShownLines::line_start(int line) {
+    find_lines_back_to(line);
+    wrap_until(-1, line - 1);
+    return lines_.start(std::clamp(line, lines_.first(), lines_.end() - 1));
+}
+
+int ShownLines::line_at(qsizetype position) {
+    wrap_until(position, INT_MIN);
+    return lines_.line_at(position);
+}
+
+// Whether a line is the text's first, or one before it.
+bool ShownLines::first_line(int line) {
+    return line_start(line) == 0;
+}
+
+bool ShownLines::before_text(int line) {
+    find_lines_back_to(line);
+    return line < lines_.first();
+}
+
+void ShownLines::find_lines_back_to(int line) {
+    if (line < lines_.first()) lines_.find_back_to_line(line);
+}
+
+// Where End puts the caret: a line that wrapped after a space ends before it, as in the
+// platform's widgets.
+qsizetype ShownLines::end_of_line(int line) {
+    const qsizetype at = shown_end(line);
+    const bool wrapped_at_space = at == line_end(line) && at < length() && at > line_start(line) &&
+                                  is_space(text_.at(at - 1));
+    return wrapped_at_space ? at - 1 : at;
+}
+
+// The end of a visual line, its line break included.
+qsizetype ShownLines::line_end(int line) {
+    find_lines_back_to(line);
+    wrap_until(-1, line);
+    return line + 1 < lines_.end() ? lines_.start(std::max(line + 1, lines_.first())) : length();
+}
+
+// The end of what a visual line shows: without its line break.
+qsizetype ShownLines::shown_end(int line) {
+    const qsizetype end = line_end(line);
+    const qsizetype start = line_start(line);
+    return end > start && text_.at(end - 1) == u'\n' ? end - 1 : end;
+}
+
+// ---- Showing ----
+
+// How far below the view's top the first line on screen begins, to a fraction of a pixel, as
+// the platform's widget reckons it: the margin above the text, or inside a paragraph what the
+// line above falls short of the spacing by; less what its scrolling fell short by. The
+// fraction holds at the text's top too, once the view has scrolled back there.
+qreal ShownLines::top_line_y() const {
+    const qsizetype start = top_start();
+    if (start == 0) return margin - fracture_;
+    if (start < 0) return 0;
+    return (top_inside_paragraph() ? line_height_ - spacing_ : 0) - fracture_;
+}
+
+// Where the top line begins; none while an edit finds its lines again and the old start may
+// lie past the text.
+qsizetype ShownLines::top_start() const {
+    if (top_ < lines_.first() || top_ >= lines_.end()) return -1;
+    const qsizetype start = lines_.start(top_);
+    return start < 0 || start > length() ? -1 : start;
+}
+
+bool ShownLines::top_inside_paragraph() const {
+    const qsizetype start = top_start();
+    return start > 0 && text_.at(start - 1) != u'\n';
+}
+
+// The same in whole pixels, where the widget shows its caret: it takes its scrolled offset's
+// whole pixels towards zero, which inside a paragraph rounds the first line's place up.
+int ShownLines::top_offset() const {
+    const qreal y = top_line_y();
+    return static_cast<int>(top_inside_paragraph() ? std::ceil(y) : y);
+}
+
+int ShownLines::line_top(int line) {
+    return line_y(line) + top_offset();
+}
+
+// A line's top from the top line's. Lines far off the screen are reckoned as if none were
+// taller: nothing shows there.
+int ShownLines::line_y(int line) {
+    const int far = 4 * lines_on_a_page();
+    if (line - top_ > far || top_ - line > far) return (line - top_) * line_height_;
+    int y = 0;
+    for (int k = top_; k < line; ++k) y += height_of(k);
+    for (int k = line; k < top_; ++k) y -= height_of(k);
+    return y;
+}
+
+bool ShownLines::starts_paragraph(int line) {
+    const qsizetype start = line_start(line);
+    return start == 0 || text_.at(start - 1) == u'\n';
+}
+
+// Where the view's top is, from the top line's top, with `top` as the top line, as the
+// platform's plain text widget reckons it: the margin above the text's first line, or inside a
+// paragraph the bottom of the line above, whose height as laid out falls a fraction short of
+// its spacing.
+qreal ShownLines::view_top(int top) {
+    if (first_line(top)) return line_y(top) - margin;
+    return starts_paragraph(top) ? line_y(top) : line_y(top) - (line_height_ - spacing_);
+}
+
+// Where the view's top lies, to a fraction of a pixel, as the platform's plain text widget has
+// it for the clicks it hands on: from the top of the paragraph the top line is in, the margin
+// above the text's first line counted.
+qreal ShownLines::view_y() {
+    if (first_line(top_)) return fracture_ - margin;
+    int first = top_;
+    while (!starts_paragraph(first)) --first;
+    return (top_ - first) * spacing_ + fracture_;
+}
+
+// The widget scrolls by whole pixels and keeps the fraction it fell short by: the view's top
+// moves by the whole part of the way to its new place, so that once scrolled into a paragraph
+// the top line shows a pixel lower when the view came down to it and level when it came up.
+qreal ShownLines::view_after(int top) {
+    const qreal now = view_top(top_) + fracture_;
+    return top == top_ ? now : view_top(top) + fraction_after(now, top);
+}
+
+// What the view's top falls short of `top`'s place by, scrolled there from `now` by whole
+// pixels; with less than a pixel to go the widget does not scroll, and keeps no fraction.
+qreal ShownLines::fraction_after(qreal now, int top) {
+    return fraction_scrolled(now, view_top(top));
+}
+
+qreal ShownLines::fraction_scrolled(qreal now, qreal to) {
+    const auto pixels = static_cast<int>(now - to);
+    return pixels != 0 ? now - pixels - to : 0;
+}
+
+void ShownLines::set_top(int top) {
+    if (top == top_) return;
+    fracture_ = view_after(top) - view_top(top);
+    top_ = top;
+}
+
+// How tall a visual line is; lines outside the text are as tall as the font's.
+int ShownLines::height_of(int line) {
+    // Asked for after an edit has landed too: memory running out in finding the line costs it
+    // its fallback's height, never the edit.
+    try {
+        if (before_text(line) || line >= lines_until(line + 1)) return line_height_;
+        return heights_.of_line(
+            line_start(line), length(), revision_, [this](qsizetype i) { return text_.at(i); },
+            [this](char16_t c) { return breaker_.falls_back(c); });
+    } catch (const std::bad_alloc&) {
+        return line_height_;
+    }
+}
+
+// The first line of the fewest that end with `line` and show it whole in `room` pixels.
+int ShownLines::first_showing(int line, int room) {
+    int top = line;
+    for (int used = height_of(line); !first_line(top) && used + height_of(top - 1) <= room; --top)
+        used += height_of(top - 1);
+    return top;
+}
+
+int ShownLines::visible_lines() const {
+    return std::max(1, (height_ - top_offset()) / line_height_);
+}
+
+// Whole lines that show below the first line on screen, once scrolled: no margin above them.
+int ShownLines::lines_on_a_page() const {
+    return std::max(1, height_ / line_height_);
+}
+
+// The lines that show whole on the last page, with the margins above and below the text and
+// the pixel the platform's widget keeps free.
+int ShownLines::lines_of_the_last_page() const {
+    return std::max(1, (height_ - 2 * margin - 1) / line_height_);
+}
+
+// The furthest the view scrolls, counting lines no further than `top` needs: as far as shows
+// the last line whole with the margin below it, as the platform's plain text widget scrolls.
+int ShownLines::last_top(int top) {
+    const int room = height_ - 2 * margin - 1;
+    const int last_page = lines_of_the_last_page();
+    const int count = lines_until(top + last_page);
+    // The text goes on beyond the page below `top`: it bounds nothing here.
+    if (count > top + last_page) return count - last_page;
+    // Lines are numbered from where they were first found, so the last may be below zero.
+    return first_showing(count - 1, room);
+}
+
+void ShownLines::scroll_to(int top) {
+    // Above the first line, the view stops at it; a wheel turned up there must not scroll past.
+    const int wanted = before_text(top) ? lines_.first() : top;
+    set_top(std::min(wanted, last_top(wanted)));
+}
+
+// The fewest lines scrolled that show the caret's line whole, as the platform's plain text
+// widget reckons them: it counts the margin above the text for every top line in the first
+// paragraph, scrolled off or not.
+void ShownLines::show(qsizetype position) {
+    if (far_from_found_lines(position)) return jump_to(position);
+    const int line = line_at(position);
+    int top = top_;
+    if (line < top_) {
+        top = line;
+    } else if (line - top_ > lines_on_a_page() || line_top(line) + height_of(line) > height_) {
+        top = lowest_top_showing(line);
+    }
+    // A text grown shorter scrolls back, as far as its last page.
+    set_top(std::min(top, last_top(top)));
+}
+
+// The top line that shows `line` whole at the bottom of the view.
+int ShownLines::lowest_top_showing(int line) {
+    const int height = height_;
+    int top = first_showing(line, height);
+    const qsizetype paragraph_end = first_break_;
+    if (line_start(top) <= paragraph_end) {
+        top = first_showing(line, height - margin);
+        if (line_start(top) > paragraph_end) top = line_at(paragraph_end + 1);
+    }
+    return top;
+}
+
+// Whether finding the lines from those found so far to a position would cost more than
+// finding them about it: it lies more than so many characters off, a paragraph or more away.
+// Finding 64 Ki characters of lines costs well under a millisecond.
+bool ShownLines::far_from_found_lines(qsizetype position) const {
+    constexpr qsizetype far = 64 * 1024;
+    if (position < lines_.front()) return lines_.front() - position > far;
+    if (lines_.to_text_end() || position - lines_.back() <= far) return false;
+    // In the first paragraph, the lines on the way are the only way there.
+    if (position <= first_break_) return false;
+    return lines_.paragraph_start(position, lines_.back()) > lines_.back();
+}
+
+// A caret far from the lines found so far: they are dropped and found again from its paragraph
+// on, as the platform's widget lays out only the paragraphs it shows. The view goes where it
+// goes over any long way, the caret's line at the top going up, at the bottom going down, and
+// keeps the fraction that scrolling by whole pixels leaves, which over so many lines depends on
+// neither end's distance.
+void ShownLines::jump_to(qsizetype position) {
+    const bool down = position > top_start();
+    const qreal from = view_top(top_) - line_y(top_) + fracture_;
+    const qreal far = 1024.0 * line_height_;
+    lines_.begin_at(position);
+    const int line = line_at(position);
+    top_ = line;
+    fracture_ = 0;
+    int top = down ? lowest_top_showing(line) : line;
+    top = std::min(top, last_top(top));
+    top_ = top;
+    fracture_ = fraction_scrolled(down ? from - far : from + far, view_top(top));
+}
+
+qreal ShownLines::x_of(qsizetype position) {
+    const int line = line_at(position);
+    const qsizetype start = line_start(line);
+    return line_geometry::character_span(text_.slice(start, shown_end(line)), position - start,
+                                         font_, width_)
+        .first;
+}
+
+qsizetype ShownLines::position_in_line(int line, qreal x) {
+    const qsizetype start = line_start(line);
+    const qsizetype end = shown_end(line);
+    const bool wrapped = end == line_end(line) && end < length() && end > start;
+    const QChar next = wrapped ? QChar(text_.at(end)) : QChar();
+    return start + line_geometry::hit(text_.slice(start, end), wrapped, next, font_, width_, x);
+}
+
+qsizetype ShownLines::position_at(QPoint point) {
+    // Above the first line and below the last the platform's plain text layout hits the ends of
+    // the text, wherever the point is across.
+    // The widget finds a point from where its lines really are, fraction and all.
+    const qreal below_top = point.y() - top_line_y();
+    int line = top_;
+    if (below_top >= 0) {
+        for (int y = 0;; y += height_of(line), ++line) {
+            if (line >= lines_until(line + 1)) return length();
+            if (below_top < y + height_of(line)) break;
+        }
+    } else {
+        for (int y = 0; below_top < y; y -= height_of(line)) {
+            if (before_text(--line)) return 0;
+        }
+    }
+    return position_in_line(line, point.x() - margin);
+}
+
+QRect ShownLines::character_rect(qsizetype position) {
+    const int line = line_at(position);
+    const qsizetype start = line_start(line);
+    const auto [x, next] = line_geometry::character_span(text_.slice(start, shown_end(line)),
+                                                         position - start, font_, width_);
+    return QRect(static_cast<int>(x) + margin, line_top(line),
+                 std::max(1, static_cast<int>(next - x)), height_of(line));
+}
+
+// ---- Edits ----
+
+ShownLines::Before ShownLines::before_edit(qsizetype from, qsizetype to, bool whole) {
+    Before before;
+    before.whole = whole;
+    before.top = whole ? top_line_in_first_paragraph() : top_line_before(from);
+    // Counted only where the edit may take the top line's place in its paragraph: across
+    // paragraphs, whether their number stays decides what the platform's widget does then.
+    if (before.top.known && !before.top.below && before.top.line_in_paragraph > 0)
+        before.removed_breaks = breaks(from, to, to - from);
+    return before;
+}
+
+void ShownLines::edited(const Before& before, qsizetype from, qsizetype to, qsizetype added,
+                        qsizetype written_break) {
+    ++revision_;
+    keep_first_break(from, to, added, written_break);
+    rewrap(from, to, from + added);
+    const qsizetype removed = before.removed_breaks;
+    if (before.whole)
+        top_line_over_a_new_text(before.top);
+    else
+        keep_top_line(before.top, from,
+                      removed > 0 && breaks(from, from + added, removed + 1) == removed);
+    view_after_edit_ = {top_start(), fracture_};
+}
+
+void ShownLines::back_to_view_after_edit() {
+    const auto [start, fraction] = view_after_edit_;
+    if (start >= 0) top_ = line_at(start);
+    fracture_ = fraction;
+    set_top(std::min(top_, last_top(top_)));
+}
+
+// The platform's widget knows its top line by its paragraph's number and its line in that
+// paragraph, and keeps both over an edit. Only an edit above the line can move either, or one
+// that takes what the line held of its paragraph.
+ShownLines::TopLine ShownLines::top_line_before(qsizetype from) {
+    const qsizetype top_begins = top_start();
+    if (top_begins < 0) return {};
+    if (from >= top_begins) {
+        TopLine top{true, true, top_};
+        top.inside_paragraph = top_inside_paragraph();
+        return top;
+    }
+    int first = top_;
+    while (!starts_paragraph(first)) --first;
+    const qsizetype start = line_start(first);
+    TopLine top{true, false, top_};
+    top.paragraph = start;
+    top.breaks_after_edit = from < start ? breaks(from, start, start - from) : 0;
+    top.line_in_paragraph = top_ - first;
+    return top;
+}
+
+void ShownLines::keep_top_line(const TopLine& top, qsizetype from, bool as_many_paragraphs) {
+    if (!top.known) return;
+    if (top.below) {
+        // The lines above stand as they were; the top line may be gone from its paragraph.
+        if (top.inside_paragraph &&
+            (top.line >= lines_until(top.line + 1) || starts_paragraph(top.line)))
+            lose_top_line(top.line - 1, top.line, true, top.line);
+        return;
+    }
+    // The paragraph of that number now begins after as many breaks from the edit on.
+    qsizetype start = top.breaks_after_edit == 0 ? top.paragraph : from;
+    for (qsizetype found = 0; found < top.breaks_after_edit; ++start) {
+        if (start >= length()) {
+            // There are fewer paragraphs now: the widget stands at the last page, whole
+            // pixels, until it scrolls to its caret.
+            wrap_until(length(), 0);
+            fracture_ = 0;
+            top_ = last_top(lines_.end() - 1);
+            return;
+        }
+        found += text_.at(start) == u'\n';
+    }
+    const int first = line_at(start);
+    const int line = first + top.line_in_paragraph;
+    int lines = 1;
+    while (lines <= top.line_in_paragraph && first + lines < lines_until(first + lines + 1) &&
+           !starts_paragraph(first + lines))
+        ++lines;
+    if (lines == top.line_in_paragraph && as_many_paragraphs &&
+        first + lines < lines_until(first + lines + 1)) {
+        // An edit across paragraphs that leaves as many of them: the platform's layout only
+        // marks them to be laid out again, and its widget keeps its top line's number in the
+        // paragraph, now past the paragraph's end. The view's top stays at that paragraph's
+        // bottom, the fraction kept: the next paragraph shows from there, unscrolled.
+        top_ = first + lines;
+        fracture_ -= line_height_ - spacing_;
+        return;
+    }
+    if (lines == top.line_in_paragraph) return lose_top_line(first, first + lines, true, line);
+    if (lines < top.line_in_paragraph) return lose_top_line(first, first, false, line);
+    top_ = std::min(line, lines_until(line) - 1);
+}
+
+// The edit left the top paragraph no line of the top line's number. The widget then takes the
+// visual line of the number it had for its top, `wanted`, scrolling there from where it
+// believes it stands: at `believed_line`'s top, or just below the line before it where the
+// paragraph lost only its top line; no margin counts. Lines are reckoned from line `from`. A
+// scroll of less than a pixel keeps no fraction.
+void ShownLines::lose_top_line(int from, int believed_line, bool below_that_line, int wanted) {
+    top_ = from;
+    const qreal believed = line_y(believed_line) - (below_that_line ? line_height_ - spacing_ : 0);
+    const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
+    fracture_ = fraction_after(believed + fracture_, top);
+    top_ = top;
+}
+
+// The top line where it lies in the text's first paragraph, and none where it lies further on.
+ShownLines::TopLine ShownLines::top_line_in_first_paragraph() const {
+    const qsizetype start = top_start();
+    if (start < 0 || first_break_ < start) return {};
+    TopLine top{true, false, top_};
+    top.line_in_paragraph = top_ - lines_.first();
+    return top;
+}
+
+// A text set whole: the platform's document first empties itself, and its widget finds its top
+// line in the empty text before the new text goes in after it. A top line past the first
+// paragraph is gone with it: the view stands at the top in whole pixels. One past the first
+// line scrolls back to the top from where the widget believes it stands: below the empty
+// line's bottom where it was the second line, else at the text's top.
+void ShownLines::top_line_over_a_new_text(const TopLine& top) {
+    top_ = lines_.first();
+    if (!top.known) {
+        fracture_ = 0;
+        return;
+    }
+    const int line = top.line_in_paragraph;
+    if (line == 0) return;
+    fracture_ = fraction_scrolled((line == 1 ? spacing_ : 0) + fracture_, -margin);
+}
+
+// Where the first line break is, or the text's end, kept over each edit: a text of one long line
+// is not searched whole at every keystroke. Only an edit that removes it searches on, as far as
+// the next.
+void ShownLines::keep_first_break(qsizetype from, qsizetype to, qsizetype added,
+                                  qsizetype written_break) {
+    if (first_break_ < from) return;
+    const qsizetype in_added = written_break == breaks_unread
+                                   ? text_.index_of(u'\n', from, from + added)
+                               : written_break < 0 ? -1
+                                                   : from + written_break;
+    if (in_added >= 0) {
+        first_break_ = in_added;
+    } else if (first_break_ < to) {
+        const qsizetype after = text_.index_of(u'\n', from + added, length());
+        first_break_ = after >= 0 ? after : length();
+    } else {
+        first_break_ += added - (to - from);
+    }
+}
+
+// How many line breaks [from, to) holds, counting no further than `most`.
+qsizetype ShownLines::breaks(qsizetype from, qsizetype to, qsizetype most) const {
+    qsizetype found = 0;
+    text_.visit(from, to, [&](QStringView run, qsizetype) {
+        for (qsizetype i = 0; i < run.size() && found < most; ++i) found += run[i] == u'\n';
+        return found < most;
+    });
+    return found;
+}
