@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+// The visual lines a view shows, beside a plain text widget of the same size and font given the
+// same text: where its view stands after the caret moves, the wheel turns or the text changes,
+// read as the mouse and the caret meet it.
+#include "platform/text_view/shown_lines.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QWheelEvent>
+#include <random>
+
+#include "platform/fonts.h"
+
+namespace {
+
+// Paragraphs of words that wrap several times, short ones and empty ones.
+QString generated_text(std::mt19937& random, int paragraphs) {
+    static const QString words[] = {
+        "a", "wq",  "fl",    "minimum", "x",
+        "-", "the", "1,000", "(12)",    "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"};
+    std::uniform_int_distribution<int> pick(0, std::size(words) - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    QString text;
+    for (int p = 0; p < paragraphs; ++p) {
+        if (p > 0) text += u'\n';
+        for (int n = length(random) - 15; n > 0; --n) text += words[pick(random)] + u' ';
+    }
+    return text;
+}
+
+void write(PieceTable& text, qsizetype from, qsizetype to, const QString& written) {
+    text.open(from, to, written.size());
+    text.write(written);
+    text.close();
+}
+
+// The two side by side, each step told, so that a parting names the steps to it.
+class SideBySide {
+public:
+    SideBySide(const QString& text, const char* family, QSize size) {
+        QFont font = stand_in_font(QFont(QString::fromLatin1(family)));
+        font.setPixelSize(11);
+        plain_.setFont(font);
+        plain_.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        plain_.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        plain_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain_.resize(size);
+        plain_.setPlainText(text);
+        plain_.show();
+        initial_ = text;
+    }
+    // The view measured at the size the shown widget's viewport took.
+    bool exposed() {
+        if (!QTest::qWaitForWindowExposed(&plain_)) return false;
+        QCoreApplication::processEvents();
+        shown_.set_font(plain_.font(), plain_.viewport()->size());
+        const ShownLines::Before before = shown_.before_edit(0, 0, true);
+        write(text_, 0, 0, initial_);
+        shown_.edited(before, 0, 0, initial_.size(), ShownLines::breaks_unread);
+        lay_out_whole();
+        return true;
+    }
+
+    // The caret moved by keys, shown after each as the view shows it: the plain field scrolls
+    // otherwise for a caret a program sets.
+    void keys(Qt::Key key, int times, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        steps_ += QStringLiteral("%1 x%2%3; ")
+                      .arg(QKeySequence(key).toString())
+                      .arg(times)
+                      .arg(modifiers ? QStringLiteral(" with Ctrl") : QString());
+        for (int n = 0; n < times; ++n) {
+            QTest::keyClick(&plain_, key, modifiers);
+            caret_ = plain_.textCursor().position();
+            shown_.show(caret_);
+        }
+    }
+    // A notch of the wheel, three lines.
+    void wheel(bool down) {
+        steps_ += down ? QStringLiteral("wheel down; ") : QStringLiteral("wheel up; ");
+        const QPoint at(20, 20);
+        QWheelEvent event(at, plain_.viewport()->mapToGlobal(at), QPoint(),
+                          QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(plain_.viewport(), &event);
+        shown_.scroll_to(shown_.top() + (down ? 3 : -3));
+    }
+    void edit(qsizetype from, qsizetype to, const QString& written) {
+        if (from == to && written.isEmpty()) return;
+        steps_ += QStringLiteral("[%1, %2) to \"%3\"; ").arg(from).arg(to).arg(written);
+        QTextCursor cursor(plain_.document());
+        cursor.setPosition(static_cast<int>(from));
+        cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+        const ShownLines::Before before = shown_.before_edit(from, to, false);
+        write(text_, from, to, written);
+        shown_.edited(before, from, to, written.size(), ShownLines::breaks_unread);
+        cursor.insertText(written);
+        caret_ = plain_.textCursor().position();
+        lay_out_whole();
+    }
+    qsizetype first_shown() { return plain_.cursorForPosition(QPoint(0, 0)).position(); }
+    qsizetype length() const { return text_.size(); }
+
+    // Where a point down the view's left meets the text, and where the caret shows.
+    QString parting() {
+        QCoreApplication::processEvents();
+        const int height = plain_.viewport()->height();
+        for (const int y : {0, 1, 5, 6, 7, height / 2, height - 8, height - 2, height - 1}) {
+            const QPoint point(12, y);
+            const qsizetype got = shown_.position_at(point);
+            const int expected = plain_.cursorForPosition(point).position();
+            if (got != expected)
+                return steps_ + QStringLiteral("the point (12, %1) meets %2, the plain field %3")
+                                    .arg(y)
+                                    .arg(got)
+                                    .arg(expected);
+        }
+        const int caret_top = shown_.character_rect(caret_).top();
+        const int expected = plain_.cursorRect().top();
+        if (caret_top != expected)
+            return steps_ + QStringLiteral("the caret's top is %1, the plain field's %2")
+                                .arg(caret_top)
+                                .arg(expected);
+        return {};
+    }
+
+private:
+    // The plain field counts a paragraph it has not laid out as one line until it lays it out,
+    // which a jump over it does not: laid out whole, it stands where it stands once a user has
+    // scrolled over the text, as the view always does.
+    void lay_out_whole() {
+        QAbstractTextDocumentLayout* layout = plain_.document()->documentLayout();
+        for (QTextBlock block = plain_.document()->begin(); block.isValid(); block = block.next())
+            layout->blockBoundingRect(block);
+    }
+
+    QPlainTextEdit plain_;
+    QString initial_;
+    PieceTable text_;
+    ShownLines shown_{text_};
+    qsizetype caret_ = 0;
+    QString steps_;
+};
+
+// The two panes' fonts at their sizes; the upper one also up to two lines taller, every height
+// a line's height leaves over, which moves where the last page ends.
+SideBySide at_a_pane(const QString& text, int trial, bool taller) {
+    if (trial % 2) return {text, "Lucida Console", {265, 113}};
+    return {text, "MS Sans Serif", {265, 121 + (taller ? trial / 2 % 28 : 0)}};
+}
+
+}  // namespace
+
+class ShownLinesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Up and down the text by the caret and the wheel, from the text's top to its last page,
+    // at every height a line's height leaves over.
+    void the_view_follows_the_caret_and_the_wheel() {
+        std::mt19937 random(11);
+        for (int trial = 0; trial < 60; ++trial) {
+            SideBySide both = at_a_pane(generated_text(random, 40), trial, true);
+            QVERIFY(both.exposed());
+            for (int step = 0; step < 40; ++step) {
+                switch (random() % 6) {
+                    case 0:
+                    case 1:
+                        both.wheel(random() % 2);
+                        break;
+                    case 2:
+                        both.keys(random() % 2 ? Qt::Key_End : Qt::Key_Home, 1,
+                                  Qt::ControlModifier);
+                        break;
+                    default:
+                        both.keys(random() % 2 ? Qt::Key_Down : Qt::Key_Up,
+                                  1 + static_cast<int>(random() % 12));
+                }
+                const QString parting = both.parting();
+                QVERIFY2(parting.isEmpty(), qPrintable(parting));
+            }
+        }
+    }
+
+    // Edits from the view's top line on, where typing and pasting land, which the view keeps
+    // where the platform's widget keeps it: by its paragraph's number and its line in it.
+    void the_top_line_stays_over_edits() {
+        static const QString written[] = {"",   "x",      "wq fl ",
+                                          "\n", "a\n\nb", "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmm"};
+        std::mt19937 random(12);
+        for (int trial = 0; trial < 30; ++trial) {
+            SideBySide both = at_a_pane(generated_text(random, 30), trial, false);
+            QVERIFY(both.exposed());
+            for (int step = 0; step < 40; ++step) {
+                if (random() % 4 == 0) {
+                    both.keys(random() % 2 ? Qt::Key_Down : Qt::Key_Up,
+                              1 + static_cast<int>(random() % 12));
+                } else {
+                    std::uniform_int_distribution<qsizetype> on_screen(both.first_shown(),
+                                                                       both.length());
+                    // A quarter at the top line's start, where an edit takes what the line held
+                    // of its paragraph.
+                    const bool at_top = random() % 4 == 0;
+                    const qsizetype from = at_top ? both.first_shown() : on_screen(random);
+                    const qsizetype to = std::min(both.length(), from + qsizetype(random() % 40));
+                    both.edit(from, random() % 2 ? to : from,
+                              written[random() % (at_top ? 3 : std::size(written))]);
+                }
+                const QString parting = both.parting();
+                QVERIFY2(parting.isEmpty(), qPrintable(parting));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(ShownLinesTest)
+#include "shown_lines_test.moc"
