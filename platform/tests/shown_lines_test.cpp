@@ -71,11 +71,27 @@ public:
                       .arg(QKeySequence(key).toString())
                       .arg(times)
                       .arg(modifiers ? QStringLiteral(" with Ctrl") : QString());
+        const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
         for (int n = 0; n < times; ++n) {
+            // Up and Down keep the column where a run of them, or of pages, began.
+            if (!vertical) x_ = -1;
+            if (vertical && x_ < 0) x_ = shown_.x_of(caret_);
             QTest::keyClick(&plain_, key, modifiers);
-            caret_ = plain_.textCursor().position();
+            const qsizetype was = std::exchange(caret_, plain_.textCursor().position());
+            if (caret_ != was) paging_y_kept_ = false;
             shown_.show(caret_);
         }
+    }
+    // A page down or up, paged by the view from its own caret, against the plain field's.
+    void page(bool down) {
+        steps_ += down ? QStringLiteral("Page Down; ") : QStringLiteral("Page Up; ");
+        QTest::keyClick(&plain_, down ? Qt::Key_PageDown : Qt::Key_PageUp);
+        shown_.show(caret_);
+        if (!paging_y_kept_) paging_y_ = shown_.screen_y(caret_);
+        if (x_ < 0) x_ = shown_.x_of(caret_);
+        caret_ = shown_.page(caret_, x_, paging_y_, down);
+        shown_.show(caret_);
+        paging_y_kept_ = true;
     }
     // A notch of the wheel, three lines.
     void wheel(bool down) {
@@ -117,6 +133,10 @@ public:
                                     .arg(got)
                                     .arg(expected);
         }
+        if (caret_ != plain_.textCursor().position())
+            return steps_ + QStringLiteral("the caret is at %1, the plain field's at %2")
+                                .arg(caret_)
+                                .arg(plain_.textCursor().position());
         const int caret_top = shown_.character_rect(caret_).top();
         const int expected = plain_.cursorRect().top();
         if (caret_top != expected)
@@ -141,6 +161,9 @@ private:
     PieceTable text_;
     ShownLines shown_{text_};
     qsizetype caret_ = 0;
+    qreal x_ = -1;
+    qreal paging_y_ = 0;
+    bool paging_y_kept_ = false;
     QString steps_;
 };
 
@@ -157,15 +180,15 @@ class ShownLinesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Up and down the text by the caret and the wheel, from the text's top to its last page,
-    // at every height a line's height leaves over.
+    // Up and down the text by the caret, the page keys and the wheel, from the text's top to its
+    // last page, at every height a line's height leaves over.
     void the_view_follows_the_caret_and_the_wheel() {
         std::mt19937 random(11);
         for (int trial = 0; trial < 60; ++trial) {
             SideBySide both = at_a_pane(generated_text(random, 40), trial, true);
             QVERIFY(both.exposed());
             for (int step = 0; step < 40; ++step) {
-                switch (random() % 6) {
+                switch (random() % 8) {
                     case 0:
                     case 1:
                         both.wheel(random() % 2);
@@ -173,6 +196,11 @@ private slots:
                     case 2:
                         both.keys(random() % 2 ? Qt::Key_End : Qt::Key_Home, 1,
                                   Qt::ControlModifier);
+                        break;
+                    case 3:
+                    case 4:
+                        for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n)
+                            both.page(random() % 4 != 0);
                         break;
                     default:
                         both.keys(random() % 2 ? Qt::Key_Down : Qt::Key_Up,

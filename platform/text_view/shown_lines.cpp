@@ -376,6 +376,72 @@ QRect ShownLines::character_rect(qsizetype position) {
                  std::max(1, static_cast<int>(next - x)), height_of(line));
 }
 
+// ---- Paging ----
+
+qreal ShownLines::screen_y(qsizetype position) {
+    return line_y(line_at(position)) - view_after(top_);
+}
+
+// A page on, as the platform's plain text widget pages. Down, the view's top goes to the first
+// line the page did not show whole, up, to the line a page above it; the caret then moves line
+// by line, its column kept, until it is as far down the screen as `screen_y`, where it was when
+// the run of pages began. With the rest of the text on screen the caret goes to the last line,
+// and from the very top to the first.
+qsizetype ShownLines::page(qsizetype caret, qreal x, qreal screen_y, bool down) {
+    // In the widget's own reckoning, in fractions of a pixel from the top line's top.
+    const qreal fraction = line_height_ - spacing_;
+    const auto exists = [this](int l) { return l < lines_until(l); };
+    const qreal view = view_after(top_);
+    const int height = height_;
+    int line = line_at(caret);
+    int new_top = top_;
+    qreal target = 0;
+    if (down) {
+        const qreal bottom = view + height;
+        int cut = top_;
+        bool rest_shows = false;
+        for (;; ++cut) {
+            const qreal line_bottom = line_y(cut) + height_of(cut);
+            if (!exists(cut + 1)) {
+                rest_shows = line_bottom + margin <= bottom;
+                break;
+            }
+            if (line_bottom - fraction > bottom ||
+                (starts_paragraph(cut + 1) && line_bottom > bottom))
+                break;
+        }
+        if (rest_shows)
+            screen_y = bottom;  // to the last line; the widget counts the view's top in twice
+        else
+            new_top = std::min(cut, last_top(cut));
+        target = screen_y + view_after(new_top);
+    } else {
+        const qreal wanted = view - height;
+        int first = top_;
+        while (!first_line(first) && line_y(first - 1) >= wanted) --first;
+        // A page up that ends inside the paragraph above the top one starts at its last line.
+        bool top_paragraph = !first_line(first) && starts_paragraph(first);
+        for (int l = first + 1; top_paragraph && l <= top_; ++l)
+            top_paragraph = !starts_paragraph(l);
+        if (top_paragraph) --first;
+        if (first_line(top_)) screen_y = 0;
+        new_top = std::min(first, last_top(first));
+        target = screen_y + view_after(new_top);
+    }
+    // Line by line, as long as each step moves the caret.
+    qsizetype at = caret;
+    do {
+        const int next = line + (down ? 1 : -1);
+        if (before_text(next) || !exists(next)) break;
+        const qsizetype to = position_in_line(next, x);
+        if (to == at) break;
+        at = to;
+        line = line_at(at);
+    } while (down ? line_y(line) < target : line_y(line) > target);
+    set_top(new_top);
+    return at;
+}
+
 // ---- Edits ----
 
 ShownLines::Before ShownLines::before_edit(qsizetype from, qsizetype to, bool whole) {

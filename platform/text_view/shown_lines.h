@@ -80,6 +80,15 @@ public:
     QRect character_rect(qsizetype position);
     qreal x_of(qsizetype position);
 
+    // ---- Paging ----
+
+    // How far down the view a position's line lies, in the platform's widget's own reckoning:
+    // in fractions of a pixel from the top line's top.
+    qreal screen_y(qsizetype position);
+    // A page down or up from `caret`, its column `x` kept: the view's top moves, and the
+    // caret's new place is returned.
+    qsizetype page(qsizetype caret, qreal x, qreal screen_y, bool down);
+
     // ---- Edits ----
 
     // What the view keeps of its top line over an edit of [from, to), found before it.

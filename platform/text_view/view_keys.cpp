@@ -188,67 +188,13 @@ void LongTextEdit::move(KeyAction action) {
     offer_selection();
 }
 
-// A page on, as the platform's plain text widget pages. Down, the view's top goes to the first
-// line the page did not show whole, up, to the line a page above it; the caret then moves line
-// by line, its column kept, until it is as far down the screen as it was when paging began (kept
-// over a run of pages, as long as nothing else moves the caret). With the rest of the text on
-// screen the caret goes to the last line, and from the very top to the first.
+// A page on, the caret's column kept, and its place down the screen kept over a run of pages
+// as long as nothing else moves the caret.
 void LongTextEdit::page(bool down, bool select) {
     ensure_visible();
-    // In the widget's own reckoning, in fractions of a pixel from the top line's top.
-    const qreal fraction = shown_.line_height() - shown_.spacing();
-    const auto exists = [this](int l) { return l < shown_.lines_until(l); };
-    const qreal view = shown_.view_after(shown_.top());
-    const int height = viewport()->height();
-    int line = shown_.line_at(position_);
-    if (!paging_y_kept_) paging_y_ = shown_.line_y(line) - view;
-    qreal screen_y = paging_y_;
-    int top = shown_.top();
-    qreal target = 0;
-    if (down) {
-        const qreal bottom = view + height;
-        int cut = shown_.top();
-        bool rest_shows = false;
-        for (;; ++cut) {
-            const qreal line_bottom = shown_.line_y(cut) + shown_.height_of(cut);
-            if (!exists(cut + 1)) {
-                rest_shows = line_bottom + margin <= bottom;
-                break;
-            }
-            if (line_bottom - fraction > bottom ||
-                (shown_.starts_paragraph(cut + 1) && line_bottom > bottom))
-                break;
-        }
-        if (rest_shows)
-            screen_y = bottom;  // to the last line; the widget counts the view's top in twice
-        else
-            top = std::min(cut, shown_.last_top(cut));
-        target = screen_y + shown_.view_after(top);
-    } else {
-        const qreal wanted = view - height;
-        int first = shown_.top();
-        while (!shown_.first_line(first) && shown_.line_y(first - 1) >= wanted) --first;
-        // A page up that ends inside the paragraph above the top one starts at its last line.
-        bool top_paragraph = !shown_.first_line(first) && shown_.starts_paragraph(first);
-        for (int l = first + 1; top_paragraph && l <= shown_.top(); ++l)
-            top_paragraph = !shown_.starts_paragraph(l);
-        if (top_paragraph) --first;
-        if (shown_.first_line(shown_.top())) screen_y = 0;
-        top = std::min(first, shown_.last_top(first));
-        target = screen_y + shown_.view_after(top);
-    }
-    // Line by line, as long as each step moves the caret.
+    if (!paging_y_kept_) paging_y_ = shown_.screen_y(position_);
     const qreal x = cursor_x();
-    qsizetype at = position_;
-    do {
-        const int next = line + (down ? 1 : -1);
-        if (shown_.before_text(next) || !exists(next)) break;
-        const qsizetype to = shown_.position_in_line(next, x);
-        if (to == at) break;
-        at = to;
-        line = shown_.line_at(at);
-    } while (down ? shown_.line_y(line) < target : shown_.line_y(line) > target);
-    shown_.set_top(top);
+    const qsizetype at = shown_.page(position_, x, paging_y_, down);
     viewport()->update();
     // Where the caret cannot move, the widget leaves it as it was, selection and all; either
     // way it then shows the caret's line whole.
