@@ -71,7 +71,7 @@ public:
     qsizetype lineStartAt(qsizetype position) {
         return shown_.line_start(shown_.line_at(position));
     }
-    qsizetype lineEndAt(qsizetype position) { return shown_.end_of_line(shown_.line_at(position)); }
+    qsizetype lineEndAt(qsizetype position) { return shown_.caret_end(shown_.line_at(position)); }
     std::vector<qsizetype> lineStarts() { return shown_.all_line_starts(); }
     QRect cursorRect();
     QRect characterRect(qsizetype position) { return shown_.character_rect(position); }

@@ -100,7 +100,7 @@ void ShownLines::find_lines_back_to(int line) {
 
 // Where End puts the caret: a line that wrapped after a space ends before it, as in the
 // platform's widgets.
-qsizetype ShownLines::end_of_line(int line) {
+qsizetype ShownLines::caret_end(int line) {
     const qsizetype at = shown_end(line);
     const bool wrapped_at_space = at == line_end(line) && at < length() && at > line_start(line) &&
                                   is_space(text_.at(at - 1));

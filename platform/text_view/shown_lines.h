@@ -37,7 +37,7 @@ public:
     // puts the caret on it.
     qsizetype line_end(int line);
     qsizetype shown_end(int line);
-    qsizetype end_of_line(int line);
+    qsizetype caret_end(int line);
     // How many visual lines there are, counting no further than `line`.
     int lines_until(int line);
     bool first_line(int line);

@@ -152,7 +152,7 @@ void LongTextEdit::move(KeyAction action) {
             move_to(shown_.line_start(shown_.line_at(position_)), select);
             break;
         case KeyCommand::line_end:
-            move_to(shown_.end_of_line(shown_.line_at(position_)), select);
+            move_to(shown_.caret_end(shown_.line_at(position_)), select);
             break;
         case KeyCommand::text_start:
             move_to(0, select);
