@@ -17,6 +17,13 @@
 
 using text_view::margin;
 
+namespace {
+// Texts are set and entered a piece of this many characters at a time: a piece's copy in the
+// display characters stays small beside the text, and the pieces are few enough to cost
+// nothing to count.
+constexpr qsizetype piece_size = 16 * 1024;
+}  // namespace
+
 // ---- Construction, reading and setting ----
 
 LongTextEdit::LongTextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -47,7 +54,7 @@ std::string LongTextEdit::GetText() const {
 void LongTextEdit::SetText(std::string_view text) {
     // Shown piece by piece into the view's own memory: a long text is never shown whole once
     // more beside it. No piece ends inside a CR LF.
-    constexpr std::size_t piece = 16 * 1024;
+    constexpr auto piece = static_cast<std::size_t>(piece_size);
     const bool untold = std::exchange(selection_untold_, false);
     const bool had_selection = anchor_ != position_ || untold;
     put(
@@ -133,11 +140,10 @@ void LongTextEdit::take(qsizetype from, qsizetype to, QStringView typed, Step::K
     if (!fits(from, to, typed.size() / 2, source, refusal)) return;
     // Cut where the pieces map as the whole would. A piece that must be composed is composed
     // here; the others are mapped straight into the view's memory, never copied whole.
-    constexpr qsizetype piece = 16 * 1024;
     std::vector<QString> pieces;
     qsizetype most = 0;
     for (qsizetype at = 0; at < typed.size();) {
-        qsizetype end = std::min(typed.size(), at + piece);
+        qsizetype end = std::min(typed.size(), at + piece_size);
         while (end < typed.size() && !entry_splits_between(typed[end - 1], typed[end])) ++end;
         const QStringView part = typed.sliced(at, end - at);
         pieces.push_back(needs_composing(part)
