@@ -161,6 +161,7 @@ private:
     void extend_by_word(qsizetype at, qreal x);
     void insert_mime(const QMimeData* source, qsizetype at);
     QMimeData* selection_mime() const;
+    std::pair<qsizetype, qsizetype> surrounding() const;
 
     void ensure_visible() { shown_.show(position_); }
     qreal cursor_x();

@@ -753,6 +753,22 @@ private slots:
         QCOMPARE(edit->inputMethodQuery(Qt::ImSurroundingText).toString(),
                  QStringLiteral("a\u00e9?b"));
         QCOMPARE(edit->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+
+        // In a long line, the text about the caret, the caret inside it.
+        std::string line;
+        for (int n = 0; n < 500; ++n) line += "0123456789";
+        edit->SetText("ab\r\n" + line + "\r\ncd");
+        edit->setSelection(3 + 2995, 3 + 2995);
+        const QString about = edit->inputMethodQuery(Qt::ImSurroundingText).toString();
+        const int caret = edit->inputMethodQuery(Qt::ImCursorPosition).toInt();
+        QVERIFY(about.size() < 4000);
+        QVERIFY(caret >= 10 && caret + 10 <= about.size());
+        QCOMPARE(about.mid(caret - 10, 20), QStringLiteral("56789012345678901234"));
+        QCOMPARE(edit->inputMethodQuery(Qt::ImAnchorPosition).toInt(), caret);
+        edit->setSelection(3 + 5, 3 + 5);
+        QCOMPARE(edit->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+        const QString at_start = edit->inputMethodQuery(Qt::ImSurroundingText).toString();
+        QVERIFY(at_start.startsWith("0123456789") && at_start.size() < 4000);
     }
 
     // A text being composed shows at the caret, formatted as the input method asks, and is not

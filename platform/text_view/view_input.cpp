@@ -41,6 +41,14 @@ void LongTextEdit::inputMethodEvent(QInputMethodEvent* event) {
     });
 }
 
+// The caret's line as an input method reads it, but no further either side of the caret than
+// the platform's text widget offers before and after its caret: a query, asked at every
+// keystroke, costs as little in a line of megabytes.
+std::pair<qsizetype, qsizetype> LongTextEdit::surrounding() const {
+    constexpr qsizetype reach = 1024;
+    return logical_line_at(text_, position_, reach);
+}
+
 QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     return Guarded(QVariant(), [&]() -> QVariant {
         auto* self = const_cast<LongTextEdit*>(this);
@@ -52,12 +60,12 @@ QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
             case Qt::ImFont:
                 return font();
             case Qt::ImCursorPosition:
-                return static_cast<int>(position_ - logical_line_at(self->text_, position_).first);
+                return static_cast<int>(position_ - surrounding().first);
             case Qt::ImAnchorPosition:
-                return static_cast<int>(anchor_ - logical_line_at(self->text_, position_).first);
+                return static_cast<int>(anchor_ - surrounding().first);
             case Qt::ImSurroundingText: {
-                const auto [start, end] = logical_line_at(self->text_, position_);
-                return text(start, std::min(end, start + 1024));
+                const auto [start, end] = surrounding();
+                return text(start, end);
             }
             case Qt::ImCurrentSelection:
                 return selectedText();

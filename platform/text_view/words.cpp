@@ -46,10 +46,17 @@ bool is_separator(char16_t c) {
 }  // namespace
 
 std::pair<qsizetype, qsizetype> logical_line_at(const PieceTable& text, qsizetype position) {
+    return logical_line_at(text, position, text.size());
+}
+
+std::pair<qsizetype, qsizetype> logical_line_at(const PieceTable& text, qsizetype position,
+                                                qsizetype reach) {
+    const qsizetype first = std::max(qsizetype{0}, position - reach);
+    const qsizetype last = std::min(text.size(), position + reach);
     qsizetype start = position;
-    while (start > 0 && text.at(start - 1) != u'\n') --start;
+    while (start > first && text.at(start - 1) != u'\n') --start;
     qsizetype end = position;
-    while (end < text.size() && text.at(end) != u'\n') ++end;
+    while (end < last && text.at(end) != u'\n') ++end;
     return {start, end};
 }
 

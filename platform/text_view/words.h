@@ -23,6 +23,9 @@ qsizetype previous_word(const PieceTable& text, qsizetype from);
 // starts at the position itself.
 bool finds_word_start(const PieceTable& text, qsizetype position);
 
-// The word a double click selects, and the line of text about a position without its break.
+// The word a double click selects, and the line of text about a position without its break;
+// or as much of the line as lies no more than `reach` characters either side of the position.
 std::pair<qsizetype, qsizetype> word_at(const PieceTable& text, qsizetype position);
 std::pair<qsizetype, qsizetype> logical_line_at(const PieceTable& text, qsizetype position);
+std::pair<qsizetype, qsizetype> logical_line_at(const PieceTable& text, qsizetype position,
+                                                qsizetype reach);
