@@ -450,7 +450,7 @@ ShownLines::Before ShownLines::before_edit(qsizetype from, qsizetype to, bool wh
     before.top = whole ? top_line_in_first_paragraph() : top_line_before(from);
     // Counted only where the edit may take the top line's place in its paragraph: across
     // paragraphs, whether their number stays decides what the platform's widget does then.
-    if (before.top.known && !before.top.below && before.top.line_in_paragraph > 0)
+    if (!whole && before.top.known && !before.top.below && before.top.line_in_paragraph > 0)
         before.removed_breaks = breaks(from, to, to - from);
     return before;
 }
