@@ -199,6 +199,9 @@ private:
     static constexpr std::pair<qsizetype, qsizetype> none = selection_units::none;
     std::pair<qsizetype, qsizetype> clicked_word_ = none;
     std::pair<qsizetype, qsizetype> clicked_line_ = none;
+    // The column Up and Down keep once a Shift+click takes back the line a triple click
+    // selected: where that selection ended when it was made.
+    qreal clicked_line_x_ = -1;
     // Where the last double click was, and where the view's top then lay in the text. The
     // platform's widget measures the way to a triple click in the text's own coordinates, so
     // that a view scrolled between counts.

@@ -813,6 +813,11 @@ Step pressing(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     step.modifiers = modifiers;
     return step;
 }
+Step dragging(QPoint from, QPoint to) {
+    Step step = pointed(Step::drag, from);
+    step.to = to;
+    return step;
+}
 Step pasting(const QString& text) {
     Step step;
     step.kind = Step::paste;
@@ -835,6 +840,16 @@ const std::vector<FoundSession>& sessions_found() {
               "ikjeebmyrr de/tbtlov ranwizxeox"),
           {pointed(Step::middle, {162, 62}), pointed(Step::triple_click, {236, 106}),
            pasting(QStringLiteral("a\nbxt"))}}},
+        // A Shift+click inside the line a triple click selected, after a paste at its end: the
+        // platform's widget takes back the cursor of the triple click, and Up then keeps the
+        // column where that selection ended.
+        {"triple-clicked line taken back after a paste",
+         &upper,
+         false,
+         {QStringLiteral("gsflgxnt  xhttk-ylkptub"),
+          {pointed(Step::triple_click, {70, 102}), dragging({190, 98}, {178, 112}),
+           pasting(QStringLiteral(",uc--\nord")), pointed(Step::shift_click, {180, 86}),
+           pressing(Qt::Key_Up, Qt::ShiftModifier)}}},
         // A double click on a line of no text drops the selection untold: the caret's next
         // move tells it gone.
         {"selection dropped untold",

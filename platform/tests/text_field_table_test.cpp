@@ -184,6 +184,14 @@ const std::vector<Behaviour>& behaviours() {
         // the first line of "10 on lines", found by the generated sessions.
         {"triple click, shift+click the next line's start",
          then(clicked(1, Clicks::three), shift_clicked(3))},
+        // A Shift+click inside the line a triple click selected, after a paste at the text's end,
+        // takes back the triple click's selection and the column where it ended: found by the
+        // generated sessions.
+        {"triple click, end, paste, shift+click its end, shift+up",
+         then(then(then(clicked(1, Clicks::three), keys(Qt::Key_End, ctrl)),
+                   pasted(QStringLiteral("p\nq"))),
+              then(clicked_past_the_end(3, Clicks::one, Qt::ShiftModifier),
+                   keys(shifted({Qt::Key_Up}))))},
         // A double click that meets no word, after a stop at the text's end, leaves Shift+click
         // selecting by characters; the click far enough from it to be no triple click.
         {"double click past a stop, home, shift+click",

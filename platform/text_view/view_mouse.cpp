@@ -58,6 +58,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             clicked_line_ = {start, end};
             anchor_ = start;
             move_to(end, true);
+            clicked_line_x_ = shown_.x_of(end);
             selecting_ = true;
             return;
         }
@@ -103,6 +104,9 @@ void LongTextEdit::extend_by_line(qsizetype at) {
     const auto [anchor, caret] = selection_units::extended_by_line(clicked_line_, {start, end}, at);
     anchor_ = anchor;
     move_to(caret, true);
+    // Inside the line, the platform's widget takes back the very cursor its triple click made,
+    // column and all, though the line has changed since.
+    if (at >= clicked_line_.first && at <= clicked_line_.second) wanted_x_ = clicked_line_x_;
 }
 
 // Shift+click after a double click: from the clicked word's far side to the nearer edge of the
