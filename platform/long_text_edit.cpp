@@ -229,7 +229,11 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
                                 ? text_.slice(from, to)
                                 : QString();
     std::optional<UndoHistory::Entry> entry;
-    if (record == Record::step) entry = history_.plan(kind, from, to, removed, caret_kept);
+    if (record == Record::step) {
+        UndoHistory::Kept kept{};
+        if (to > from) kept = {text_.kept_at(from), text_.kept_at(to - 1)};
+        entry = history_.plan(kind, from, to, removed, caret_kept, kept);
+    }
     const ShownLines::Before shown_before = shown_.before_edit(from, to, news == News::whole);
     const qsizetype before = length();
     text_.open(from, to, most);

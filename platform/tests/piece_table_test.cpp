@@ -6,6 +6,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "testing/failing_allocator.h"
 
@@ -25,7 +26,8 @@ void replace(PieceTable& text, qsizetype from, qsizetype to, const std::u16strin
 }
 
 // Edits anywhere, of any size, runs of typing and of deleting among them, beside a plain string;
-// every character read back by position and by stretch, and looked for in a stretch.
+// every character read back by position and by stretch, and looked for in a stretch, and when
+// it was written told as the count of characters any edit wrote before it.
 TEST(PieceTable, EditsAsAPlainStringDoes) {
     std::mt19937 random(7);
     const auto below = [&](qsizetype n) {
@@ -33,6 +35,8 @@ TEST(PieceTable, EditsAsAPlainStringDoes) {
     };
     PieceTable text;
     std::u16string model;
+    std::vector<std::uintptr_t> written;  // for each character of the model
+    std::uintptr_t written_before = 0;
     qsizetype caret = 0;
     for (int edit = 0; edit < 3000; ++edit) {
         const auto size = static_cast<qsizetype>(model.size());
@@ -55,12 +59,17 @@ TEST(PieceTable, EditsAsAPlainStringDoes) {
         for (char16_t& c : with) c = static_cast<char16_t>(u'a' + below(26));
         replace(text, from, to, with);
         model.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), with);
+        std::vector<std::uintptr_t> now(with.size());
+        for (std::uintptr_t& n : now) n = written_before++;
+        written.erase(written.begin() + from, written.begin() + to);
+        written.insert(written.begin() + from, now.begin(), now.end());
         caret = from + static_cast<qsizetype>(with.size());
         ASSERT_EQ(text.size(), static_cast<qsizetype>(model.size())) << "edit " << edit;
         ASSERT_EQ(whole(text), model) << "edit " << edit;
         if (!model.empty()) {
             const qsizetype at = below(static_cast<qsizetype>(model.size()));
             ASSERT_EQ(text.at(at), model[static_cast<std::size_t>(at)]) << "edit " << edit;
+            ASSERT_EQ(text.kept_at(at), written[static_cast<std::size_t>(at)]) << "edit " << edit;
             const qsizetype end = at + below(static_cast<qsizetype>(model.size()) - at + 1);
             ASSERT_EQ(
                 text.slice(at, end).toStdU16String(),
@@ -90,6 +99,17 @@ TEST(PieceTable, TypingInOnePlaceGrowsOnePiece) {
     EXPECT_EQ(text.size(), 103000);
     EXPECT_EQ(text.slice(49999, 50001).toStdU16String(), u"xy");
     EXPECT_EQ(text.slice(52999, 53001).toStdU16String(), u"yx");
+}
+
+// A text set anew after one as long was emptied is written where the old one was, and counted
+// after it.
+TEST(PieceTable, ATextSetAnewIsCountedAfterTheOld) {
+    PieceTable text;
+    replace(text, 0, 0, std::u16string(100000, u'x'));
+    replace(text, 0, 100000, u"");
+    replace(text, 0, 0, std::u16string(100000, u'y'));
+    EXPECT_EQ(text.kept_at(0), 100000u);
+    EXPECT_EQ(text.kept_at(99999), 199999u);
 }
 
 TEST(PieceTable, WritesOfItsOwnAndDiscards) {

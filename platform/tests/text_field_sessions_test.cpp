@@ -818,6 +818,12 @@ Step dragging(QPoint from, QPoint to) {
     step.to = to;
     return step;
 }
+Step from_the_menu(const QString& entry) {
+    Step step;
+    step.kind = Step::menu;
+    step.text = entry;
+    return step;
+}
 Step pasting(const QString& text) {
     Step step;
     step.kind = Step::paste;
@@ -850,6 +856,16 @@ const std::vector<FoundSession>& sessions_found() {
           {pointed(Step::triple_click, {70, 102}), dragging({190, 98}, {178, 112}),
            pasting(QStringLiteral(",uc--\nord")), pointed(Step::shift_click, {180, 86}),
            pressing(Qt::Key_Up, Qt::ShiftModifier)}}},
+        // Backspace and then Delete after a selection deleted between their characters: the
+        // two meet in the text but were not written side by side, and the platform's document
+        // does not join them.
+        {"deleting around a deleted selection",
+         &upper,
+         false,
+         {QStringLiteral("abc zeel cd"),
+          {pointed(Step::click, {27, 8}), pressing(Qt::Key_Left, Qt::ShiftModifier),
+           from_the_menu(QStringLiteral("Delete")), pressing(Qt::Key_Backspace),
+           pressing(Qt::Key_Delete), pressing(Qt::Key_Z, Qt::ControlModifier)}}},
         // A double click on a line of no text drops the selection untold: the caret's next
         // move tells it gone.
         {"selection dropped untold",

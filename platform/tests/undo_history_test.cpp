@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,21 @@ namespace {
 using Step = UndoHistory::Step;
 
 // An edit as the view makes it: [from, to), which held `removed`, gave way to `added` characters.
+// What it removed was kept at `kept` in the text's memory; unless told, at `from`, as in a text
+// written whole that nothing before the edit has changed.
 struct Edit {
     Step::Kind kind;
     qsizetype from, to;
     const char* removed;
     qsizetype added;
     bool ends_line = false;
+    qsizetype kept = -1;
 };
 
 void make(UndoHistory& history, const Edit& e) {
-    auto entry = history.plan(e.kind, e.from, e.to, QString::fromLatin1(e.removed));
+    const auto first = static_cast<std::uintptr_t>(e.kept >= 0 ? e.kept : e.from);
+    const UndoHistory::Kept kept{first, first + static_cast<std::uintptr_t>(e.to - e.from) - 1};
+    auto entry = history.plan(e.kind, e.from, e.to, QString::fromLatin1(e.removed), false, kept);
     history.record(std::move(entry), e.added, e.ends_line);
 }
 
@@ -66,15 +72,31 @@ TEST(UndoHistory, JoinsRunsAsThePlatformsWidgetsDo) {
          {{Step::backspace, 4, 5, "e", 0}, {Step::backspace, 3, 4, "d", 0}},
          {"3:de:0"}},
         {"a run of Delete",
-         {{Step::forward_delete, 3, 4, "d", 0}, {Step::forward_delete, 3, 4, "e", 0}},
+         {{Step::forward_delete, 3, 4, "d", 0}, {Step::forward_delete, 3, 4, "e", 0, false, 4}},
          {"3:de:0"}},
         // Either key joins a run of the other where what it takes touches what the run took.
         {"Backspace after Delete",
          {{Step::forward_delete, 3, 4, "d", 0}, {Step::backspace, 2, 3, "c", 0}},
          {"2:cd:0"}},
         {"Delete after Backspace",
-         {{Step::backspace, 2, 3, "c", 0}, {Step::forward_delete, 2, 3, "d", 0}},
+         {{Step::backspace, 2, 3, "c", 0}, {Step::forward_delete, 2, 3, "d", 0, false, 3}},
          {"2:cd:0"}},
+        // Touching in the text is not enough: in "abcxd", with the x deleted first, the c and
+        // the d meet only in the text, not where they were kept.
+        {"Delete after Backspace, a character taken out between them before",
+         {{Step::other, 3, 4, "x", 0},
+          {Step::backspace, 2, 3, "c", 0},
+          {Step::forward_delete, 2, 3, "d", 0, false, 4}},
+         {"2:d:0", "2:c:0", "3:x:0"}},
+        {"Backspace after Delete, a character taken out between them before",
+         {{Step::other, 2, 3, "x", 0},
+          {Step::forward_delete, 2, 3, "d", 0, false, 3},
+          {Step::backspace, 1, 2, "b", 0}},
+         {"1:b:0", "2:d:0", "2:x:0"}},
+        // A character typed into a text is kept after all of it, beside nothing it meets there.
+        {"a run of Backspace into a typed character",
+         {{Step::backspace, 3, 4, "t", 0, false, 100}, {Step::backspace, 2, 3, "c", 0}},
+         {"2:c:0", "3:t:0"}},
         {"Delete away from a run of Backspace",
          {{Step::backspace, 2, 3, "c", 0}, {Step::forward_delete, 3, 4, "e", 0}},
          {"3:e:0", "2:c:0"}},

@@ -25,6 +25,17 @@ std::size_t PieceTable::piece_at(qsizetype i) const {
     return std::min(static_cast<std::size_t>(after - starts_.begin()) - 1, pieces_.size() - 1);
 }
 
+std::uintptr_t PieceTable::kept_at(qsizetype i) const {
+    if (i < hint_from_ || i >= hint_to_) find(i);
+    const char16_t* at = hint_chars_ + (i - hint_from_);
+    for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk) {
+        const char16_t* begin = chunk->chars.get();
+        if (at >= begin && at < begin + chunk->capacity)
+            return chunk->first_written + static_cast<std::uintptr_t>(at - begin);
+    }
+    return 0;
+}
+
 QString PieceTable::slice(qsizetype from, qsizetype to) const {
     from = std::clamp(from, qsizetype{0}, size());
     to = std::clamp(to, from, size());
@@ -51,13 +62,14 @@ void PieceTable::open(qsizetype from, qsizetype to, qsizetype room) {
         !holds(chunks_.back())) {
         free_ = chunks_.back().chars.get();
         room_ = chunks_.back().capacity;
+        chunks_.back().first_written = written_ever_;
     }
     if (room_ < room) {
         chunks_.reserve(chunks_.size() + 1);
         const qsizetype capacity = std::max(room, shared_chunk);
         chunks_.push_back(
             {std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(capacity)),
-             capacity});
+             capacity, written_ever_});
         free_ = chunks_.back().chars.get();
         room_ = capacity;
     }
@@ -80,6 +92,7 @@ void PieceTable::close() noexcept {
     QStringView added(free_, written_);
     free_ += written_;
     room_ -= written_;
+    written_ever_ += static_cast<std::uintptr_t>(written_);
     written_ = 0;
 
     const std::size_t count = pieces_.size();

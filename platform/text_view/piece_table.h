@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
         if (i < hint_from_ || i >= hint_to_) find(i);
         return hint_chars_[i - hint_from_];
     }
+    // When the character at `i` was written, counted in the characters written before it, as
+    // though every edit's new text were added to the end of one store that nothing leaves.
+    std::uintptr_t kept_at(qsizetype i) const;
     // The characters of [from, to), the stretch cut to the text.
     QString slice(qsizetype from, qsizetype to) const;
     // Calls `visit(run, start)` for each run of [from, to) in order, while it returns true.
@@ -66,6 +70,7 @@ private:
     struct Chunk {
         std::unique_ptr<char16_t[]> chars;
         qsizetype capacity = 0;
+        std::uintptr_t first_written = 0;  // the count of characters written before its first
     };
     void find(qsizetype i) const;
     bool holds(const Chunk& chunk) const noexcept;
@@ -83,4 +88,5 @@ private:
     qsizetype opened_from_ = 0;
     qsizetype opened_to_ = 0;
     qsizetype written_ = 0;
+    std::uintptr_t written_ever_ = 0;
 };
