@@ -230,9 +230,9 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
                                 : QString();
     std::optional<UndoHistory::Entry> entry;
     if (record == Record::step) {
-        UndoHistory::Kept kept{};
-        if (to > from) kept = {text_.kept_at(from), text_.kept_at(to - 1)};
-        entry = history_.plan(kind, from, to, removed, caret_kept, kept);
+        UndoHistory::Written written{};
+        if (to > from) written = {text_.written_order(from), text_.written_order(to - 1)};
+        entry = history_.plan(kind, from, to, removed, caret_kept, written);
     }
     const ShownLines::Before shown_before = shown_.before_edit(from, to, news == News::whole);
     const qsizetype before = length();

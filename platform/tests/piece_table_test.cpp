@@ -69,7 +69,8 @@ TEST(PieceTable, EditsAsAPlainStringDoes) {
         if (!model.empty()) {
             const qsizetype at = below(static_cast<qsizetype>(model.size()));
             ASSERT_EQ(text.at(at), model[static_cast<std::size_t>(at)]) << "edit " << edit;
-            ASSERT_EQ(text.kept_at(at), written[static_cast<std::size_t>(at)]) << "edit " << edit;
+            ASSERT_EQ(text.written_order(at), written[static_cast<std::size_t>(at)])
+                << "edit " << edit;
             const qsizetype end = at + below(static_cast<qsizetype>(model.size()) - at + 1);
             ASSERT_EQ(
                 text.slice(at, end).toStdU16String(),
@@ -108,8 +109,8 @@ TEST(PieceTable, ATextSetAnewIsCountedAfterTheOld) {
     replace(text, 0, 0, std::u16string(100000, u'x'));
     replace(text, 0, 100000, u"");
     replace(text, 0, 0, std::u16string(100000, u'y'));
-    EXPECT_EQ(text.kept_at(0), 100000u);
-    EXPECT_EQ(text.kept_at(99999), 199999u);
+    EXPECT_EQ(text.written_order(0), 100000u);
+    EXPECT_EQ(text.written_order(99999), 199999u);
 }
 
 TEST(PieceTable, WritesOfItsOwnAndDiscards) {

@@ -12,21 +12,22 @@ namespace {
 using Step = UndoHistory::Step;
 
 // An edit as the view makes it: [from, to), which held `removed`, gave way to `added` characters.
-// What it removed was kept at `kept` in the text's memory; unless told, at `from`, as in a text
-// written whole that nothing before the edit has changed.
+// What it removed was written `written` characters into the text's writing; unless told, at
+// `from`, as in a text written whole that nothing before the edit has changed.
 struct Edit {
     Step::Kind kind;
     qsizetype from, to;
     const char* removed;
     qsizetype added;
     bool ends_line = false;
-    qsizetype kept = -1;
+    qsizetype written = -1;
 };
 
 void make(UndoHistory& history, const Edit& e) {
-    const auto first = static_cast<std::uintptr_t>(e.kept >= 0 ? e.kept : e.from);
-    const UndoHistory::Kept kept{first, first + static_cast<std::uintptr_t>(e.to - e.from) - 1};
-    auto entry = history.plan(e.kind, e.from, e.to, QString::fromLatin1(e.removed), false, kept);
+    const auto first = static_cast<std::uintptr_t>(e.written >= 0 ? e.written : e.from);
+    const UndoHistory::Written written{first,
+                                       first + static_cast<std::uintptr_t>(e.to - e.from) - 1};
+    auto entry = history.plan(e.kind, e.from, e.to, QString::fromLatin1(e.removed), false, written);
     history.record(std::move(entry), e.added, e.ends_line);
 }
 
@@ -82,7 +83,7 @@ TEST(UndoHistory, JoinsRunsAsThePlatformsWidgetsDo) {
          {{Step::backspace, 2, 3, "c", 0}, {Step::forward_delete, 2, 3, "d", 0, false, 3}},
          {"2:cd:0"}},
         // Touching in the text is not enough: in "abcxd", with the x deleted first, the c and
-        // the d meet only in the text, not where they were kept.
+        // the d meet only in the text, not in the order they were written.
         {"Delete after Backspace, a character taken out between them before",
          {{Step::other, 3, 4, "x", 0},
           {Step::backspace, 2, 3, "c", 0},
@@ -93,7 +94,7 @@ TEST(UndoHistory, JoinsRunsAsThePlatformsWidgetsDo) {
           {Step::forward_delete, 2, 3, "d", 0, false, 3},
           {Step::backspace, 1, 2, "b", 0}},
          {"1:b:0", "2:d:0", "2:x:0"}},
-        // A character typed into a text is kept after all of it, beside nothing it meets there.
+        // A character typed into a text is written after all of it, beside nothing it meets there.
         {"a run of Backspace into a typed character",
          {{Step::backspace, 3, 4, "t", 0, false, 100}, {Step::backspace, 2, 3, "c", 0}},
          {"2:c:0", "3:t:0"}},

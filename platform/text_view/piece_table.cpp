@@ -25,7 +25,7 @@ std::size_t PieceTable::piece_at(qsizetype i) const {
     return std::min(static_cast<std::size_t>(after - starts_.begin()) - 1, pieces_.size() - 1);
 }
 
-std::uintptr_t PieceTable::kept_at(qsizetype i) const {
+std::uintptr_t PieceTable::written_order(qsizetype i) const {
     if (i < hint_from_ || i >= hint_to_) find(i);
     const char16_t* at = hint_chars_ + (i - hint_from_);
     for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk) {

@@ -22,9 +22,10 @@ public:
         if (i < hint_from_ || i >= hint_to_) find(i);
         return hint_chars_[i - hint_from_];
     }
-    // When the character at `i` was written, counted in the characters written before it, as
-    // though every edit's new text were added to the end of one store that nothing leaves.
-    std::uintptr_t kept_at(qsizetype i) const;
+    // Where the character at `i` stands in the order the text was written: the count of the
+    // characters written before it, as though every edit's new text went to the end of one
+    // store that nothing leaves, as the platform's document keeps its text.
+    std::uintptr_t written_order(qsizetype i) const;
     // The characters of [from, to), the stretch cut to the text.
     QString slice(qsizetype from, qsizetype to) const;
     // Calls `visit(run, start)` for each run of [from, to) in order, while it returns true.

@@ -12,15 +12,15 @@
 // Backspace or of Delete is one step.
 class UndoHistory {
 public:
-    // One step: at `at`, `removed` gave way to `length` characters; `inserted` holds them while
-    // the step is undone.
-    // Where removed characters were kept in the text's memory, the first and the last: the
-    // platform's document joins a removal to a run of them only where what it takes was kept
-    // right beside what the run took, which characters taken out between them part.
-    struct Kept {
+    // Where the first and the last of removed characters stand in the order the text was
+    // written (`PieceTable::written_order`): the platform's document joins a removal to a run of
+    // them only where what it takes was written right beside what the run took.
+    struct Written {
         std::uintptr_t first;
         std::uintptr_t last;
     };
+    // One step: at `at`, `removed` gave way to `length` characters; `inserted` holds them while
+    // the step is undone.
     struct Step {
         enum Kind { typing, backspace, forward_delete, other } kind;
         qsizetype at;
@@ -29,7 +29,7 @@ public:
         QString inserted;
         bool chained;     // undone and redone with the step before it
         bool caret_kept;  // the caret stood at its start and stayed there
-        Kept kept;        // of what a run of deleting took
+        Written written;  // what a run of deleting took
     };
 
     // An edit planned before the text changes: whatever it needs memory for is had here, so
@@ -39,12 +39,12 @@ public:
         Step::Kind kind_ = Step::other;
         qsizetype from_ = 0;
         bool caret_kept_ = false;
-        Kept kept_{};
+        Written written_{};
         QString removed_;
         Step* joins_ = nullptr;
     };
     Entry plan(Step::Kind kind, qsizetype from, qsizetype to, QString removed,
-               bool caret_kept = false, Kept kept = {});
+               bool caret_kept = false, Written written = {});
     // The planned edit has put `added` characters at its place; `ends_line` when the last of
     // them is a line break, after which typing starts a step of its own. Drops what was undone.
     void record(Entry&& entry, qsizetype added, bool ends_line) noexcept;
