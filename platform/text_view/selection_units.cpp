@@ -24,8 +24,12 @@ Stretch dragged(Stretch first, Stretch met, qsizetype at) {
     return {first.first, std::max(met.second, first.second)};
 }
 
+bool takes_back_line(Stretch clicked, qsizetype at) {
+    return at >= clicked.first && at <= clicked.second;
+}
+
 Stretch extended_by_line(Stretch clicked, Stretch met, qsizetype at) {
-    if (at >= clicked.first && at <= clicked.second) return clicked;
+    if (takes_back_line(clicked, at)) return clicked;
     if (at < clicked.first) return {clicked.second, met.first};
     return {clicked.first, met.second};
 }

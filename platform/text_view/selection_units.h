@@ -24,5 +24,7 @@ Stretch dragged(Stretch first, Stretch met, qsizetype at);
 // far side to the end of the line met that is furthest from it, the clicked line whole where the
 // click meets it or its end, the next line's start. Lines count their break.
 Stretch extended_by_line(Stretch clicked, Stretch met, qsizetype at);
+// Whether that Shift+click takes the clicked line back whole.
+bool takes_back_line(Stretch clicked, qsizetype at);
 
 }  // namespace selection_units

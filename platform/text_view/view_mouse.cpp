@@ -106,7 +106,7 @@ void LongTextEdit::extend_by_line(qsizetype at) {
     move_to(caret, true);
     // Inside the line, the platform's widget takes back the very cursor its triple click made,
     // column and all, though the line has changed since.
-    if (at >= clicked_line_.first && at <= clicked_line_.second) wanted_x_ = clicked_line_x_;
+    if (selection_units::takes_back_line(clicked_line_, at)) wanted_x_ = clicked_line_x_;
 }
 
 // Shift+click after a double click: from the clicked word's far side to the nearer edge of the
