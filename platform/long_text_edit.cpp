@@ -55,8 +55,6 @@ void LongTextEdit::SetText(std::string_view text) {
     // Shown piece by piece into the view's own memory: a long text is never shown whole once
     // more beside it. No piece ends inside a CR LF.
     constexpr auto piece = static_cast<std::size_t>(piece_size);
-    const bool untold = std::exchange(selection_untold_, false);
-    const bool had_selection = anchor_ != position_ || untold;
     put(
         0, length(), static_cast<qsizetype>(text.size()),
         [text](PieceTable& buffer) {
@@ -70,9 +68,6 @@ void LongTextEdit::SetText(std::string_view text) {
         },
         Step::other, Record::none, News::whole);
     clearUndoRedoStacks();
-    // The platform's document drops a selection as it empties itself, and says so once the new
-    // text is in.
-    if (had_selection) accessible_news::selection(this, -1, -1);
     const bool caret_moves = position_ != 0;
     move_to(0, false);
     if (!caret_moves) accessible_news::caret(this, 0);
@@ -261,7 +256,8 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
         // again, the edit stands.
         try {
             if (news == News::whole)
-                accessible_news::whole(this, text_, to - from, added);
+                accessible_news::whole(this, text_, to - from, added,
+                                       told_selection_.first != told_selection_.second);
             else
                 accessible_news::change(this, text_, from, removed, added, record == Record::step);
         } catch (const std::bad_alloc&) {
@@ -278,15 +274,17 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     };
     const bool caret_hears = !caret_kept && position_ >= from;
     if (caret_hears) paging_y_kept_ = false;
-    const bool untold = std::exchange(selection_untold_, false);
-    const bool had_selection = anchor_ != position_ || untold;
     position_ = follow(position_);
     anchor_ = follow(anchor_);
-    // A text set whole tells its caret anew once it is in.
-    const bool tells_caret = telling && news == News::edit;
-    if (tells_caret && caret_hears) accessible_news::caret(this, position_);
-    if (tells_caret && had_selection && anchor_ == position_)
-        accessible_news::selection(this, anchor_, position_);
+    // A text set whole tells its caret anew once it is in. The platform's widget lets go of
+    // its caret while a text goes in, and keeps it while its document empties.
+    if (news == News::edit) {
+        if (caret_hears) accessible_news::caret(this, position_);
+        tell_selection(false);
+    } else {
+        told_selection_ = added > 0 ? std::pair<qsizetype, qsizetype>{-1, -1}
+                                    : std::pair<qsizetype, qsizetype>{0, 0};
+    }
     viewport()->update();
     emit textChanged();
     if (caret_hears) emit cursorPositionChanged();

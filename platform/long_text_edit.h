@@ -143,12 +143,32 @@ private:
     void offer_selection() const;
     void delete_key(bool forward, bool words);
     void delete_to_line_end();
-    // How a move is told to assistive technology: the caret first, or a dropped selection.
-    enum class Told { key, selection_first };
+    // How a move is told to assistive technology, in the order the platform's widget tells it:
+    // - key: the caret where it moved, then the selection, always where the key selects;
+    // - press: the caret where it moved, then the selection where it changed;
+    // - drag: the same, then the selection once more;
+    // - double_click: the selection where it changed, then the caret, moved or not;
+    // - selection_first: a cursor set whole, as by a page key or a click inside a selection:
+    //   the selection where it changed, then the caret where it moved;
+    // - taken_back: the same, and the caret once more, as Shift+click takes back the word or
+    //   the line clicked before;
+    // - extended: the selection, then the caret where it moved, as Shift+click extends it;
+    // - untold: nothing, for now.
+    enum class Told {
+        key,
+        press,
+        drag,
+        double_click,
+        selection_first,
+        taken_back,
+        extended,
+        untold
+    };
     enum class Scroll { to_caret, none };
     void move_to(qsizetype position, bool keep_anchor, bool keep_x = false, Told told = Told::key,
                  Scroll scroll = Scroll::to_caret);
     void move_to_after_undo(qsizetype began, qsizetype caret);
+    void tell_selection(bool always);
     void page(bool down, bool select);
     void show_caret();
     void keeping_view(const std::function<void()>& edit);
@@ -187,9 +207,9 @@ private:
     std::pair<qsizetype, qsizetype> unit_anchor_{0, 0};
     bool selecting_ = false;
     bool may_drag_ = false;
-    // A selection dropped without news: assistive technology holds it until the caret's next
-    // news, which then tells it gone, as the platform's widget does.
-    bool selection_untold_ = false;
+    // The selection, anchor and caret, as assistive technology last heard of it. Some moves
+    // drop a selection without news, as in the platform's widget, and a later one tells it.
+    std::pair<qsizetype, qsizetype> told_selection_{0, 0};
     QPoint press_point_;
     QBasicTimer triple_click_;
     QBasicTimer scroll_timer_;

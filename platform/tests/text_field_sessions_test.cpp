@@ -421,6 +421,9 @@ Partings partings(const Pane& pane, const Session& s, bool by_program) {
                     qPrintable(describe(s.steps[i])), a.position, b.position, a.anchor, b.anchor,
                     a.first_line, b.first_line, a.caret_top, b.caret_top,
                     static_cast<long long>(a.lines.size()), static_cast<long long>(b.lines.size()));
+        if (a.told != b.told)
+            std::printf("    told %s\n    not  %s\n", qPrintable(b.told.join(QStringLiteral(", "))),
+                        qPrintable(a.told.join(QStringLiteral(", "))));
     }
     for (std::size_t i = 0; i < s.steps.size(); ++i)
         for (const Aspect aspect : aspects) {
@@ -503,16 +506,6 @@ bool dragging_out(const Session& s, const Parting&) {
         return step.kind == Step::drag && !QRect(QPoint(0, 0), within).contains(step.to);
     });
 }
-// Word deletion, paging or the mouse at the parting.
-bool deleting_words_paging_or_by_mouse(const Session& s, const Parting& p) {
-    if (p.step >= s.steps.size()) return false;
-    const Step& step = s.steps[p.step];
-    return by_mouse(step) || (step.kind == Step::press &&
-                              (step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown ||
-                               ((step.modifiers & Qt::ControlModifier) &&
-                                (step.key == Qt::Key_Backspace || step.key == Qt::Key_Delete))));
-}
-
 // A paste at the parting, by key, menu or mouse.
 bool pasting(const Session& s, const Parting& p) {
     if (p.step >= s.steps.size()) return false;
@@ -664,14 +657,13 @@ const KnownFault known_faults[] = {
      true},
     {nullptr, Aspect::editing, dragging_out,
      "a drag out of the pane: the plain field scrolls on a timer and reads where the pointer "
-     "really is, which the test's events do not move"},
+     "really is, which the test's events do not move",
+     true},
     // Seen on a slower machine only, where a move out takes long enough for a timer to fire
     // before the release.
     {nullptr, Aspect::scrolling, dragging_out,
      "a drag out of the pane: each field's timer scrolls where the machine is slow enough for it "
      "to fire before the release, towards where the pointer really is"},
-    {nullptr, Aspect::telling, deleting_words_paging_or_by_mouse,
-     "the events of word deletion, paging and the mouse come in another order or number"},
     {nullptr, Aspect::telling, pasting,
      "a paste is told as the platform's document tells a piece of a document put in: at a "
      "line's start, as that line put back whole"},
@@ -965,6 +957,8 @@ private slots:
                 std::printf("no session showed the known fault: %s\n", fault.reason);
                 continue;
             }
+            std::printf("%s parts in %d sessions: %s\n", name_of(fault.aspect), excused[i],
+                        fault.reason);
             QEXPECT_FAIL("", fault.reason, Continue);
             QVERIFY2(excused[i] == 0, qPrintable(QStringLiteral("%1 part in %2 sessions: %3")
                                                      .arg(QLatin1String(name_of(fault.aspect)))

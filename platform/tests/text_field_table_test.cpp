@@ -280,11 +280,6 @@ struct KnownFault {
     const char* reason;
 };
 const std::vector<KnownFault> known_faults = {
-    {R"(^screen_reader:(double click|drag)\|.*\|TMemo)",
-     "a double click and a drag tell their selection once; the plain field tells it first, then "
-     "the caret, and once more at each step of a drag"},
-    {R"(^screen_reader:shift\+click\|.*\|end\|TMemo)",
-     "a shift+click that selects nothing tells the empty selection once more on release"},
     {R"(^screen_reader:select, paste\|.*\|start\|TMemo)",
      "lines pasted over a selection at a line's start: the plain field tells the line taken out "
      "and put back, the pane the selection replaced"},
@@ -551,6 +546,11 @@ private slots:
         QTest::addColumn<Place>("place");
         QTest::addColumn<Act>("act");
         QTest::addColumn<int>("column");
+        const Act shift_click{[](Field& f) {
+            const QPoint at = f.point(std::clamp(f.at + 2, 0, f.size));
+            QTest::mouseClick(mouse_target(f.widget), Qt::LeftButton, Qt::ShiftModifier, at);
+        }};
+        const Act emptied{[](Field& f) { f.kind.set_text(f.widget, {}); }};
         const std::vector<std::pair<const char*, Act>> acts = {
             {"placed", Act{[](Field&) {}}},
             {"typing", typed(QStringLiteral("xy z"))},
@@ -573,11 +573,21 @@ private slots:
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), pasted(QStringLiteral("pq\nr")))},
             {"select, type", then(keys(shifted({Qt::Key_Left, Qt::Key_Left})), typed("t"))},
             {"click", clicked(2, Clicks::one)},
-            {"shift+click", Act{[](Field& f) {
-                 const QPoint at = f.point(std::clamp(f.at + 2, 0, f.size));
-                 QTest::mouseClick(mouse_target(f.widget), Qt::LeftButton, Qt::ShiftModifier, at);
-             }}},
+            {"shift+click", shift_click},
             {"double click", clicked(1, Clicks::two)},
+            // Shift+click extends the word or the line clicked before, or takes it back.
+            {"double click, shift+click", then(clicked(-3, Clicks::two), shift_click)},
+            {"triple click, shift+click", then(clicked(0, Clicks::three), shift_click)},
+            {"triple click, shift+left, shift+click",
+             then(then(clicked(0, Clicks::three), keys(Qt::Key_Left, Qt::ShiftModifier)),
+                  shift_click)},
+            // A page key sets its cursor whole: the selection is told before the caret.
+            {"shift+page up", keys(Qt::Key_PageUp, Qt::ShiftModifier)},
+            {"select, middle click",
+             then(keys(shifted({Qt::Key_Left, Qt::Key_Left})), Act{[](Field& f) {
+                      const QPoint at = f.point(std::clamp(f.at + 3, 0, f.size));
+                      QTest::mouseClick(mouse_target(f.widget), Qt::MiddleButton, {}, at);
+                  }})},
             {"drag", dragged(-2, 3)},
             {"select, click",
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), clicked(0, Clicks::one))},
@@ -593,7 +603,9 @@ private slots:
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), Act{[](Field& f) {
                       f.kind.set_text(f.widget, QStringLiteral("set by\nthe program"));
                   }})},
-            {"emptied by the program", Act{[](Field& f) { f.kind.set_text(f.widget, {}); }}},
+            {"emptied by the program", emptied},
+            {"select, emptied by the program",
+             then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), emptied)},
             {"emptied, then set by the program", Act{[](Field& f) {
                  f.kind.set_text(f.widget, {});
                  f.kind.set_text(f.widget, QStringLiteral("new"));

@@ -61,13 +61,20 @@ void change(QObject* view, const PieceTable& text, qsizetype from, const QString
 
 // The old text taken out with the text's end counted, then the new one put in (an empty one
 // before).
-void whole(QObject* view, const PieceTable& text, qsizetype removed, qsizetype added) {
+void whole(QObject* view, const PieceTable& text, qsizetype removed, qsizetype added,
+           bool had_selection) {
     if (!listening()) return;
     QAccessibleTextRemoveEvent gone(view, 0, QString(removed + 1, u' '));
     QAccessibleTextInsertEvent put_in(view, 0, text.slice(0, added));
-    if (added == 0) QAccessible::updateAccessibility(&put_in);
+    if (added == 0) {
+        QAccessible::updateAccessibility(&put_in);
+        if (had_selection) selection(view, 0, 0);
+        QAccessible::updateAccessibility(&gone);
+        return;
+    }
     QAccessible::updateAccessibility(&gone);
-    if (added > 0) QAccessible::updateAccessibility(&put_in);
+    QAccessible::updateAccessibility(&put_in);
+    if (had_selection) selection(view, -1, -1);
 }
 
 }  // namespace accessible_news

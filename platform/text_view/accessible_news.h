@@ -22,7 +22,9 @@ void selection(QObject* view, qsizetype anchor, qsizetype position);
 // removal, or both as one update; `entered` for an edit typed or pasted, not undone or redone.
 void change(QObject* view, const PieceTable& text, qsizetype from, const QString& removed,
             qsizetype added, bool entered);
-// A text of `removed` characters replaced whole by the text's `added`.
-void whole(QObject* view, const PieceTable& text, qsizetype removed, qsizetype added);
+// A text of `removed` characters replaced whole by the text's `added`. A selection told before
+// is told gone: to the empty text's start, or to no place while a text goes in.
+void whole(QObject* view, const PieceTable& text, qsizetype removed, qsizetype added,
+           bool had_selection);
 
 }  // namespace accessible_news

@@ -58,8 +58,7 @@ void LongTextEdit::selectAll() {
         viewport()->update();
         // A run of pages goes on across it, as in the platform's widget.
         if (position_ != old_position) emit cursorPositionChanged();
-        accessible_news::selection(this, 0, position_);
-        selection_untold_ = false;
+        tell_selection(true);
     });
 }
 

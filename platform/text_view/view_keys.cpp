@@ -197,11 +197,13 @@ void LongTextEdit::page(bool down, bool select) {
     const qsizetype at = shown_.page(position_, x, paging_y_, down);
     viewport()->update();
     // Where the caret cannot move, the widget leaves it as it was, selection and all; either
-    // way it then shows the caret's line whole.
-    if (at != position_)
-        move_to(at, select, true);
-    else
+    // way it then shows the caret's line whole, and sets its cursor anew.
+    if (at != position_) {
+        move_to(at, select, true, Told::selection_first);
+    } else {
         ensure_visible();
+        tell_selection(false);
+    }
     wanted_x_ = x;
     paging_y_kept_ = true;
 }
@@ -214,8 +216,6 @@ void LongTextEdit::show_caret() {
 void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, Told told,
                            Scroll scroll) {
     const qsizetype old_position = position_;
-    const bool untold = std::exchange(selection_untold_, false);
-    const bool had_selection = anchor_ != position_ || untold;
     position_ = std::clamp(position, qsizetype{0}, length());
     if (!keep_anchor) anchor_ = position_;
     if (!keep_x) wanted_x_ = -1;
@@ -225,16 +225,42 @@ void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, To
         paging_y_kept_ = false;
         emit cursorPositionChanged();
     }
-    // As the platform's text widget tells it: the caret when it moved, then, for a move that
-    // selects, the selection from its anchor to the caret, even where nothing moved, and for
-    // one that drops a selection, the empty one at the caret, even where the caret stays. A
-    // click inside a selection tells the dropped selection first.
     const bool moved = position_ != old_position;
-    if (told == Told::selection_first && had_selection) {
-        accessible_news::selection(this, anchor_, position_);
-        if (moved) accessible_news::caret(this, position_);
-        return;
+    switch (told) {
+        case Told::key:
+        case Told::press:
+        case Told::drag:
+            if (moved) accessible_news::caret(this, position_);
+            tell_selection(told == Told::key && keep_anchor);
+            if (told == Told::drag) tell_selection(true);
+            return;
+        case Told::double_click:
+            tell_selection(false);
+            accessible_news::caret(this, position_);
+            return;
+        case Told::selection_first:
+        case Told::taken_back:
+            tell_selection(false);
+            if (moved) accessible_news::caret(this, position_);
+            if (moved && told == Told::taken_back) accessible_news::caret(this, position_);
+            return;
+        case Told::extended:
+            tell_selection(true);
+            if (moved) accessible_news::caret(this, position_);
+            return;
+        case Told::untold:
+            return;
     }
-    if (moved) accessible_news::caret(this, position_);
-    if (keep_anchor || had_selection) accessible_news::selection(this, anchor_, position_);
+}
+
+// As the platform's widget tells its selection: `always`, or where it changed since it was
+// last told, unless it was empty then and is empty now.
+void LongTextEdit::tell_selection(bool always) {
+    if (always) accessible_news::selection(this, anchor_, position_);
+    const std::pair now{anchor_, position_};
+    if (now == told_selection_) return;
+    const bool had = told_selection_.first != told_selection_.second;
+    if (!always && (had || anchor_ != position_))
+        accessible_news::selection(this, anchor_, position_);
+    told_selection_ = now;
 }

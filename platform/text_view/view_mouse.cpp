@@ -57,7 +57,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
             unit_anchor_ = {start, end};
             clicked_line_ = {start, end};
             anchor_ = start;
-            move_to(end, true);
+            move_to(end, true, false, Told::press);
             clicked_line_x_ = shown_.x_of(end);
             selecting_ = true;
             return;
@@ -80,7 +80,7 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         } else if (clicked_word_ != none) {
             extend_by_word(at, point.x() - margin);
         } else {
-            move_to(at, true);
+            move_to(at, true, false, Told::press);
         }
         // Even where Shift+click changed nothing, the platform's widget shows the caret.
         show_caret();
@@ -103,10 +103,11 @@ void LongTextEdit::extend_by_line(qsizetype at) {
     if (end < length()) ++end;
     const auto [anchor, caret] = selection_units::extended_by_line(clicked_line_, {start, end}, at);
     anchor_ = anchor;
-    move_to(caret, true);
     // Inside the line, the platform's widget takes back the very cursor its triple click made,
     // column and all, though the line has changed since.
-    if (selection_units::takes_back_line(clicked_line_, at)) wanted_x_ = clicked_line_x_;
+    const bool taken_back = selection_units::takes_back_line(clicked_line_, at);
+    move_to(caret, true, false, taken_back ? Told::taken_back : Told::extended);
+    if (taken_back) wanted_x_ = clicked_line_x_;
 }
 
 // Shift+click after a double click: from the clicked word's far side to the nearer edge of the
@@ -116,7 +117,7 @@ void LongTextEdit::extend_by_line(qsizetype at) {
 void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
     if (at >= clicked_word_.first && at <= clicked_word_.second) {
         anchor_ = clicked_word_.first;
-        move_to(clicked_word_.second, true);
+        move_to(clicked_word_.second, true, false, Told::taken_back);
         return;
     }
     const auto [start, end] = word_at(text_, at);
@@ -128,7 +129,7 @@ void LongTextEdit::extend_by_word(qsizetype at, qreal x) {
     const qreal end_x = laid.line.cursorToX(static_cast<int>(end - first));
     if (x < start_x || x > end_x) return;
     anchor_ = at < clicked_word_.second ? clicked_word_.second : clicked_word_.first;
-    move_to(x - start_x < end_x - x ? start : end, true);
+    move_to(x - start_x < end_x - x ? start : end, true, false, Told::extended);
 }
 
 void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -150,14 +151,13 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         if (shown_.shown_end(line) == shown_.line_start(line)) {
             // On a line of no text the platform's widget moves its caret untold, so that a
             // page key goes on from where the one before left off.
-            selection_untold_ = selection_untold_ || anchor_ != position_;
             anchor_ = position_ = at;
             wanted_x_ = -1;
             viewport()->update();
         } else {
             // The view stays as it is, the word's end cut off or not.
             anchor_ = start;
-            move_to(end, true, false, Told::key, Scroll::none);
+            move_to(end, true, false, Told::double_click, Scroll::none);
         }
         selecting_ = true;
         may_drag_ = false;
@@ -206,7 +206,7 @@ void LongTextEdit::select_to(QPoint point) {
     if (!selecting_) return;
     const qsizetype at = shown_.position_at(point);
     if (unit_ == Unit::character) {
-        move_to(at, true, false, Told::key, Scroll::none);
+        move_to(at, true, false, Told::drag, Scroll::none);
         return;
     }
     // Keys pressed while the button is down may have shortened the text under the words.
@@ -217,7 +217,7 @@ void LongTextEdit::select_to(QPoint point) {
     if (unit_ == Unit::line && here.second < length()) ++here.second;
     const auto [anchor, caret] = selection_units::dragged(unit_anchor_, here, at);
     anchor_ = anchor;
-    move_to(caret, true, false, Told::key, Scroll::none);
+    move_to(caret, true, false, Told::drag, Scroll::none);
 }
 
 // The pointer is off the view with the button down: the selection follows it, and the view
@@ -251,8 +251,7 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
             may_drag_ = false;
         } else if (selecting_) {
             // The selection the press and the moves made, told once more where they end.
-            accessible_news::selection(this, anchor_, position_);
-            selection_untold_ = false;
+            tell_selection(true);
         }
         selecting_ = false;
         if (event->button() == Qt::LeftButton) offer_selection();
@@ -265,14 +264,17 @@ void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // The primary selection goes in at `point`. As in the platform's widget, the caret goes there
-// first, and the view scrolls to it only where a selection is on offer, text or not.
+// first, untold, the view scrolls to it only where a selection is on offer, text or not, and
+// the caret is told once more where it ends.
 void LongTextEdit::paste_primary(QPoint point) {
-    move_to(shown_.position_at(point), false, false, Told::key, Scroll::none);
-    const QMimeData* source = QApplication::clipboard()->mimeData(QClipboard::Selection);
-    if (!source) return;
-    // As a paste, what is typed straight after it joins its undo step.
-    insert_mime(source, position_);
-    show_caret();
+    const qsizetype old_position = position_;
+    move_to(shown_.position_at(point), false, false, Told::untold, Scroll::none);
+    if (const QMimeData* source = QApplication::clipboard()->mimeData(QClipboard::Selection)) {
+        // As a paste, what is typed straight after it joins its undo step.
+        insert_mime(source, position_);
+        show_caret();
+    }
+    if (position_ != old_position) accessible_news::caret(this, position_);
 }
 
 void LongTextEdit::wheelEvent(QWheelEvent* event) {
