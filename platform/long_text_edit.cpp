@@ -343,9 +343,9 @@ void LongTextEdit::redo() {
 }
 
 // The platform's widget tells of its caret once more after an undo or a redo that ends it
-// elsewhere than it began, though its document told of it where the edit left it.
+// elsewhere than it began, though its document told of it where the edit left it. The
+// selection the undo drops goes untold until the next news of it.
 void LongTextEdit::move_to_after_undo(qsizetype began, qsizetype caret) {
-    const bool told_again = caret == position_ && caret != began;
-    move_to(caret, false);
-    if (told_again) accessible_news::caret(this, position_);
+    move_to(caret, false, false, Told::untold);
+    if (position_ != began) accessible_news::caret(this, position_);
 }

@@ -404,6 +404,9 @@ struct Parting {
 };
 using Partings = std::array<std::optional<Parting>, std::size(aspects)>;
 
+std::optional<std::size_t> excuse(const Pane& pane, Aspect aspect, const Session& s,
+                                  const Parting& parting);
+
 Partings partings(const Pane& pane, const Session& s, bool by_program) {
     Partings all;
     const auto reference = run(reference_column(), pane, s, false);
@@ -425,14 +428,20 @@ Partings partings(const Pane& pane, const Session& s, bool by_program) {
             std::printf("    told %s\n    not  %s\n", qPrintable(b.told.join(QStringLiteral(", "))),
                         qPrintable(a.told.join(QStringLiteral(", "))));
     }
+    // What a screen reader is told at a step does not follow from what it was told before: a
+    // step a known fault names is passed over, and the first no fault names is the parting.
+    bool told_judged = false;
     for (std::size_t i = 0; i < s.steps.size(); ++i)
         for (const Aspect aspect : aspects) {
             auto& parting = all[static_cast<std::size_t>(aspect)];
-            if (parting) continue;
+            if (aspect == Aspect::telling ? told_judged : parting.has_value()) continue;
             QStringList d = differences((*got)[i], (*reference)[i], aspect);
-            if (!d.isEmpty())
-                parting =
-                    Parting{i, d, (*got)[i], (*reference)[i], i > 0 ? (*reference)[i - 1] : Seen{}};
+            if (d.isEmpty()) continue;
+            Parting here{i, d, (*got)[i], (*reference)[i], i > 0 ? (*reference)[i - 1] : Seen{}};
+            const bool excused =
+                aspect == Aspect::telling && excuse(pane, aspect, s, here).has_value();
+            if (!parting || !excused) parting = std::move(here);
+            if (aspect == Aspect::telling) told_judged = !excused;
         }
     return all;
 }
@@ -563,9 +572,6 @@ bool undone_a_removed_selection(const Session& s, const Parting& p) {
 bool line_break_over_a_selection(const Session& s, const Parting& p) {
     return key_over_a_selection(s, p, Qt::Key_Return, Qt::Key_Enter);
 }
-bool line_end_deleted_over_a_selection(const Session& s, const Parting& p) {
-    return key_over_a_selection(s, p, Qt::Key_K, Qt::Key_K);
-}
 
 // An edit that may replace a selection: a line break, typing, a paste.
 bool may_replace_a_selection(const Step& edit) {
@@ -677,9 +683,6 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::telling, line_break_over_a_selection,
      "a line break that replaces a selection: the platform's document tells it as one change "
      "over the lines about it"},
-    {nullptr, Aspect::telling, line_end_deleted_over_a_selection,
-     "Ctrl+K with a selection: the platform's widget tells the caret and the selection "
-     "otherwise"},
 };
 
 bool named_by_a_fault(const Step& step) {

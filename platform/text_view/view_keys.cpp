@@ -123,7 +123,11 @@ void LongTextEdit::delete_to_line_end() {
         wanted_x_ = -1;
         return;
     }
-    if (anchor_ == end) return move_to(end, true);
+    // The platform's widget moves its caret to the line's end untold, the anchor kept, and
+    // removes what lies between: nothing where the anchor stands there too.
+    move_to(end, true, false, Told::untold, Scroll::none);
+    if (anchor_ == end) return show_caret();
+    caret_kept_at_edit_ = end < anchor_;
     put_shown(std::min(anchor_, end), std::max(anchor_, end), QString(), Step::other);
     history_.end_run();
 }
@@ -167,8 +171,11 @@ void LongTextEdit::move(KeyAction action) {
                 shown_.line_at(position_) + (action.command == KeyCommand::line_up ? -1 : 1);
             if (shown_.before_text(target) || target >= shown_.lines_until(target)) {
                 // Past the first or last line a selection still reaches the end; either way the
-                // caret shows.
-                if (select) move_to(action.command == KeyCommand::line_up ? 0 : length(), true);
+                // caret shows, and its selection is told where it changed untold.
+                if (select)
+                    move_to(action.command == KeyCommand::line_up ? 0 : length(), true);
+                else
+                    tell_selection(false);
                 show_caret();
                 break;
             }
