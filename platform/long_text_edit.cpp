@@ -265,14 +265,15 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     }
     // The platform's document moves the caret and the anchor along with an edit at them or
     // before them, and then tells of the caret, moved or not, and of a selection the edit took.
-    // Its caret hears nothing of an edit that starts where it stands and keeps it there (a
-    // removal that runs on after it: Delete, Ctrl+Backspace, a selection made backwards; and the
-    // undoing of Delete), and a run of pages goes on across it.
+    // An edit that keeps the caret (a removal that runs on after it: Delete, Ctrl+Backspace, a
+    // selection made backwards; and the undoing of Delete) leaves the caret and the anchor
+    // where it starts as they are, and the caret there hears nothing of it; a run of pages goes
+    // on across it.
     const auto follow = [&](qsizetype at) {
-        if (at < from) return at;
+        if (at < from || (caret_kept && at == from)) return at;
         return at < to ? from + added : at - (to - from) + added;
     };
-    const bool caret_hears = !caret_kept && position_ >= from;
+    const bool caret_hears = position_ > from || (position_ == from && !caret_kept);
     if (caret_hears) paging_y_kept_ = false;
     position_ = follow(position_);
     anchor_ = follow(anchor_);
@@ -347,5 +348,5 @@ void LongTextEdit::redo() {
 // selection the undo drops goes untold until the next news of it.
 void LongTextEdit::move_to_after_undo(qsizetype began, qsizetype caret) {
     move_to(caret, false, false, Told::untold);
-    if (position_ != began) accessible_news::caret(this, position_);
+    if (position_ != began) tell_caret();
 }

@@ -169,6 +169,7 @@ private:
                  Scroll scroll = Scroll::to_caret);
     void move_to_after_undo(qsizetype began, qsizetype caret);
     void tell_selection(bool always);
+    void tell_caret();
     void page(bool down, bool select);
     void show_caret();
     void keeping_view(const std::function<void()>& edit);

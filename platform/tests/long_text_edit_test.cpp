@@ -780,6 +780,9 @@ private slots:
         struct Key {
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
+            // Typed at the caret first, the caret then sent to the text's start: an undo puts
+            // the caret back from there.
+            bool typed_first = false;
         };
         const Key keys[] = {{Qt::Key_X, Qt::NoModifier},
                             {Qt::Key_Backspace, Qt::NoModifier},
@@ -788,7 +791,8 @@ private slots:
                             {Qt::Key_Backspace, Qt::ControlModifier},
                             {Qt::Key_K, Qt::ControlModifier},
                             {Qt::Key_Return, Qt::NoModifier},
-                            {Qt::Key_Z, Qt::ControlModifier}};
+                            {Qt::Key_Z, Qt::ControlModifier},
+                            {Qt::Key_Z, Qt::ControlModifier, true}};
         auto* plain = new QPlainTextEdit(window);
         plain->show();
         for (const Key& k : keys) {
@@ -798,6 +802,11 @@ private slots:
             QTextCursor cursor = plain->textCursor();
             cursor.setPosition(6);
             plain->setTextCursor(cursor);
+            for (QWidget* field : {static_cast<QWidget*>(edit), static_cast<QWidget*>(plain)}) {
+                if (!k.typed_first) break;
+                QTest::keyClick(field, Qt::Key_X);
+                QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
+            }
             QSignalSpy ours(edit, &LongTextEdit::cursorPositionChanged);
             QSignalSpy theirs(plain, &QPlainTextEdit::cursorPositionChanged);
             QTest::keyClick(edit, k.key, k.modifiers);

@@ -605,6 +605,11 @@ bool replaced_a_selection_before(const Session& s, const Parting& p) {
     return false;
 }
 
+// An undo or a redo at the parting, after such an edit.
+bool undone_a_replaced_selection(const Session& s, const Parting& p) {
+    return undone_or_redone_over_a_selection(s, p) && replaced_a_selection_before(s, p);
+}
+
 // The same first line on screen a pixel lower or higher, after such an edit.
 bool a_pixel_off_after_a_replaced_selection(const Session& s, const Parting& p) {
     return replaced_a_selection_before(s, p) && p.pane.first_line == p.reference.first_line &&
@@ -677,9 +682,10 @@ const KnownFault known_faults[] = {
      "undoing the removal of a selection (cut, deleted or typed over): the plain field's view "
      "lands a line or a few away from the pane's, as if it had followed its caret while the text "
      "went back in"},
-    {nullptr, Aspect::telling, undone_or_redone_over_a_selection,
-     "undoing an edit that replaced a selection: the platform's caret follows the undoing as "
-     "it followed the edit, by which end of the selection it stood at"},
+    {nullptr, Aspect::telling, undone_a_replaced_selection,
+     "undoing an edit that replaced a selection: the platform's document puts a paste's lines "
+     "back as it took them in, and its caret follows the undoing command by command, by which "
+     "end of the selection it stood at"},
     {nullptr, Aspect::telling, line_break_over_a_selection,
      "a line break that replaces a selection: the platform's document tells it as one change "
      "over the lines about it"},

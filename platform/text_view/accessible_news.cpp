@@ -40,7 +40,8 @@ void change(QObject* view, const PieceTable& text, qsizetype from, const QString
                                          text.slice(after, std::min(after + 1, text.size())));
         QAccessible::updateAccessibility(&empty);
     }
-    if (removed.isEmpty() && added > 1 && line_start && text.index_of(u'\n', from, after) >= 0) {
+    if (entered && removed.isEmpty() && added > 1 && line_start &&
+        text.index_of(u'\n', from, after) >= 0) {
         qsizetype end = after;
         while (end < text.size() && text.at(end) != u'\n') ++end;
         const qsizetype line = end - after + 1;

@@ -108,6 +108,8 @@ void LongTextEdit::delete_key(bool forward, bool words) {
     const Step::Kind kind = selection || words || text_.index_of(u'\n', from, to) >= 0 ? Step::other
                             : forward ? Step::forward_delete
                                       : Step::backspace;
+    // Ctrl+Backspace takes the word before as a selection made backwards, untold.
+    if (!selection && !forward && words) move_to(from, true, false, Told::untold, Scroll::none);
     caret_kept_at_edit_ = selection ? position_ < anchor_ : forward != words;
     put_shown(from, to, QString(), kind);
     if (kind == Step::other) history_.end_run();
@@ -228,11 +230,10 @@ void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, To
     if (!keep_x) wanted_x_ = -1;
     if (scroll == Scroll::to_caret) ensure_visible();
     viewport()->update();
-    if (position_ != old_position) {
-        paging_y_kept_ = false;
-        emit cursorPositionChanged();
-    }
     const bool moved = position_ != old_position;
+    if (moved) paging_y_kept_ = false;
+    // A move the platform's widget makes untold is no signal either.
+    if (moved && told != Told::untold) emit cursorPositionChanged();
     switch (told) {
         case Told::key:
         case Told::press:
@@ -258,6 +259,12 @@ void LongTextEdit::move_to(qsizetype position, bool keep_anchor, bool keep_x, To
         case Told::untold:
             return;
     }
+}
+
+// Where the caret stands, told after a move made untold, as a signal too.
+void LongTextEdit::tell_caret() {
+    accessible_news::caret(this, position_);
+    emit cursorPositionChanged();
 }
 
 // As the platform's widget tells its selection: `always`, or where it changed since it was

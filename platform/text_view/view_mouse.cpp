@@ -274,7 +274,7 @@ void LongTextEdit::paste_primary(QPoint point) {
         insert_mime(source, position_);
         show_caret();
     }
-    if (position_ != old_position) accessible_news::caret(this, position_);
+    if (position_ != old_position) tell_caret();
 }
 
 void LongTextEdit::wheelEvent(QWheelEvent* event) {
