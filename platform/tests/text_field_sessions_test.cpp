@@ -509,11 +509,16 @@ bool dragged_as_the_selection(const Session& s, const Parting& p) {
            from != to && (p.pane.anchor < from || p.pane.anchor > to);
 }
 // A drag that ends outside a pane, the smaller of the two.
+bool drags_out(const Step& step) {
+    const QSize within = upper.size.boundedTo(lower.size);
+    return step.kind == Step::drag && !QRect(QPoint(0, 0), within).contains(step.to);
+}
 bool dragging_out(const Session& s, const Parting&) {
-    return holds(s, [](const Step& step) {
-        const QSize within = upper.size.boundedTo(lower.size);
-        return step.kind == Step::drag && !QRect(QPoint(0, 0), within).contains(step.to);
-    });
+    return holds(s, drags_out);
+}
+// Such a drag at the parting.
+bool dragged_out(const Session& s, const Parting& p) {
+    return p.step < s.steps.size() && drags_out(s.steps[p.step]);
 }
 // A paste at the parting, by key, menu or mouse.
 bool pasting(const Session& s, const Parting& p) {
@@ -622,10 +627,16 @@ bool pressed_at_a_line_edge_after_a_replaced_selection(const Session& s, const P
     if (p.step >= s.steps.size() || !replaced_a_selection_before(s, p)) return false;
     const Step& step = s.steps[p.step];
     if (!by_mouse(step)) return false;
+    // A drag meets lines where it is pressed, on its way and where it ends.
+    std::vector<int> heights{step.at.y()};
+    if (step.kind == Step::drag)
+        heights.insert(heights.end(), {(step.at + step.to).y() / 2, step.to.y()});
     for (const Pane* pane : {&upper, &lower}) {
         const int height = QFontMetrics(pane_font(*pane)).height();
-        const int into = ((step.at.y() - p.reference_before.caret_top) % height + height) % height;
-        if (into == 0 || into == height - 1) return true;
+        for (const int y : heights) {
+            const int into = ((y - p.reference_before.caret_top) % height + height) % height;
+            if (into == 0 || into == height - 1) return true;
+        }
     }
     return false;
 }
@@ -657,6 +668,10 @@ const KnownFault known_faults[] = {
      "plain field's view may stand a fraction of a pixel otherwise (seen on a minimal Debian 12, "
      "1 session in 1,000)",
      true},
+    {nullptr, Aspect::telling, pressed_at_a_line_edge_after_a_replaced_selection,
+     "after an edit replaced a selection, a drag on a line's edge may pass over the other line "
+     "where the plain field's view stands a fraction of a pixel otherwise, and the caret is told "
+     "there on its way"},
     {nullptr, Aspect::scrolling, replaced_a_selection,
      "an edit that replaces a selection reaching past the view leaves the plain field's view "
      "elsewhere, at times with its caret's line partly above it, where the pane shows the "
@@ -675,6 +690,9 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::scrolling, dragging_out,
      "a drag out of the pane: each field's timer scrolls where the machine is slow enough for it "
      "to fire before the release, towards where the pointer really is"},
+    {nullptr, Aspect::telling, dragged_out,
+     "a drag out of the pane: each field's timer selects on towards where the pointer really is, "
+     "and tells of it, where the machine is slow enough for it to fire before the release"},
     {nullptr, Aspect::telling, pasting,
      "a paste is told as the platform's document tells a piece of a document put in: at a "
      "line's start, as that line put back whole"},
@@ -875,6 +893,14 @@ const std::vector<FoundSession>& sessions_found() {
          {QStringLiteral("f\n"),
           {pressing(Qt::Key_A, Qt::ControlModifier), pointed(Step::double_click, {32, 36}),
            pressing(Qt::Key_Up)}}},
+        // A triple click on an empty last line selects nothing: a Shift+click then selects by
+        // characters, told as any press is.
+        {"shift+click after a triple click on an empty last line",
+         &upper,
+         true,
+         {QString(),
+          {pressing(Qt::Key_Return), pointed(Step::triple_click, {5, 80}),
+           pointed(Step::shift_click, {128, 10})}}},
     };
     return all;
 }

@@ -49,13 +49,14 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         const bool shift = event->modifiers() & Qt::ShiftModifier;
         if (triple_click_.isActive() && near_the_double_click(point)) {
             triple_click_.stop();
-            unit_ = Unit::line;
             // The caret's line, as in the platform's widget: where the double click left it,
-            // unless a key moved it since.
+            // unless a key moved it since. An empty last line selects nothing, and the mouse
+            // then selects on by characters.
             auto [start, end] = logical_line_at(text_, position_);
             if (end < length()) ++end;  // the line break too
+            unit_ = start != end ? Unit::line : Unit::character;
             unit_anchor_ = {start, end};
-            clicked_line_ = {start, end};
+            clicked_line_ = start != end ? std::pair(start, end) : none;
             anchor_ = start;
             move_to(end, true, false, Told::press);
             clicked_line_x_ = shown_.x_of(end);
