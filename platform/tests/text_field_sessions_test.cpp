@@ -905,6 +905,41 @@ const std::vector<FoundSession>& sessions_found() {
     return all;
 }
 
+// A triple click after a key scrolled the view a line down from the text's top, a few pixels
+// above or below where the double click was on the text: the platform's widget measures the
+// distance in the text, where its margin above the first line counts.
+const std::vector<FoundSession>& sessions_near_a_scrolled_double_click() {
+    static const std::vector<FoundSession> all = [] {
+        QString lines;
+        for (int i = 0; i < 20; ++i) lines += QStringLiteral("ab cd ef\n");
+        const auto session = [&](const char* name, int down) {
+            return FoundSession{name,
+                                &upper,
+                                true,
+                                {lines,
+                                 {pointed(Step::double_click, {40, 112}), pressing(Qt::Key_Down),
+                                  pointed(Step::click, {40, 99 + down})}}};
+        };
+        return std::vector<FoundSession>{
+            session("triple click 6 px above a double click the view scrolled from", -6),
+            session("triple click 3 px above a double click the view scrolled from", -3),
+            session("triple click where a double click the view scrolled from was", 0),
+            session("triple click 3 px below a double click the view scrolled from", 3),
+            session("triple click 6 px below a double click the view scrolled from", 6)};
+    }();
+    return all;
+}
+
+const std::vector<FoundSession>& every_found_session() {
+    static const std::vector<FoundSession> all = [] {
+        std::vector<FoundSession> every = sessions_found();
+        const auto& near = sessions_near_a_scrolled_double_click();
+        every.insert(every.end(), near.begin(), near.end());
+        return every;
+    }();
+    return all;
+}
+
 }  // namespace
 
 class TextFieldSessions : public QObject {
@@ -920,12 +955,12 @@ private slots:
     }
     void found_sessions_data() {
         QTest::addColumn<int>("index");
-        for (std::size_t i = 0; i < sessions_found().size(); ++i)
-            QTest::newRow(sessions_found()[i].name) << static_cast<int>(i);
+        for (std::size_t i = 0; i < every_found_session().size(); ++i)
+            QTest::newRow(every_found_session()[i].name) << static_cast<int>(i);
     }
     void found_sessions() {
         QFETCH(int, index);
-        const FoundSession& found = sessions_found()[static_cast<std::size_t>(index)];
+        const FoundSession& found = every_found_session()[static_cast<std::size_t>(index)];
         const Partings parted = partings(*found.pane, found.session, found.by_program);
         const Verdicts verdicts = judged(*found.pane, found.session, parted);
         QStringList differences;
