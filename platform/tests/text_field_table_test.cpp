@@ -280,6 +280,9 @@ struct KnownFault {
     const char* reason;
 };
 const std::vector<KnownFault> known_faults = {
+    {R"(^screen_reader:double click, drag from there\|long on lines\|middle\|TMemo SetText$)",
+     "a drag by lines from a triple click in the middle of a long text the program set ends its "
+     "caret a line further on than the plain field's (found, not yet understood)"},
     {R"(^screen_reader:select, paste\|.*\|start\|TMemo)",
      "lines pasted over a selection at a line's start: the plain field tells the line taken out "
      "and put back, the pane the selection replaced"},
@@ -589,6 +592,8 @@ private slots:
                       QTest::mouseClick(mouse_target(f.widget), Qt::MiddleButton, {}, at);
                   }})},
             {"drag", dragged(-2, 3)},
+            // Pressed where a double click was, the drag goes on by lines.
+            {"double click, drag from there", then(clicked(0, Clicks::two), dragged(0, 4))},
             {"select, click",
              then(keys(shifted({Qt::Key_Right, Qt::Key_Right})), clicked(0, Clicks::one))},
             // Undoing a word deletion: the caret that deleted hears nothing of the text put back.

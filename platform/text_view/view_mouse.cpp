@@ -218,7 +218,10 @@ void LongTextEdit::select_to(QPoint point) {
     if (unit_ == Unit::line && here.second < length()) ++here.second;
     const auto [anchor, caret] = selection_units::dragged(unit_anchor_, here, at);
     anchor_ = anchor;
-    move_to(caret, true, false, Told::drag, Scroll::none);
+    // As Shift+click tells it, and the selection once more, as any drag does.
+    const bool inside = at >= unit_anchor_.first && at <= unit_anchor_.second;
+    move_to(caret, true, false, inside ? Told::taken_back : Told::extended, Scroll::none);
+    tell_selection(true);
 }
 
 // The pointer is off the view with the button down: the selection follows it, and the view
