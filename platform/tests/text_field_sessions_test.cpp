@@ -520,15 +520,17 @@ bool dragging_out(const Session& s, const Parting&) {
 bool dragged_out(const Session& s, const Parting& p) {
     return p.step < s.steps.size() && drags_out(s.steps[p.step]);
 }
-// A paste at the parting, by key, menu or mouse.
-bool pasting(const Session& s, const Parting& p) {
-    if (p.step >= s.steps.size()) return false;
-    const Step& step = s.steps[p.step];
+// A paste, by key, menu or mouse.
+bool pastes(const Step& step) {
     return step.kind == Step::paste || step.kind == Step::middle ||
            (step.kind == Step::menu && step.text == QStringLiteral("Paste")) ||
            (step.kind == Step::press &&
             ((step.key == Qt::Key_V && step.modifiers == Qt::ControlModifier) ||
              (step.key == Qt::Key_Insert && step.modifiers == Qt::ShiftModifier)));
+}
+// Such a paste at the parting.
+bool pasting(const Session& s, const Parting& p) {
+    return p.step < s.steps.size() && pastes(s.steps[p.step]);
 }
 
 // A step that selects: the keyboard's, the mouse's or the menu's.
@@ -550,15 +552,16 @@ bool key_over_a_selection(const Session& s, const Parting& p, Qt::Key key, Qt::K
                        selects);
 }
 // An undo or a redo at the parting, after a step that selects.
+bool undoes(const Step& step) {
+    return (step.kind == Step::menu &&
+            (step.text == QStringLiteral("Undo") || step.text == QStringLiteral("Redo"))) ||
+           (step.kind == Step::press && (step.modifiers & Qt::ControlModifier) &&
+            (step.key == Qt::Key_Z || step.key == Qt::Key_Y));
+}
 bool undone_or_redone_over_a_selection(const Session& s, const Parting& p) {
-    if (p.step >= s.steps.size()) return false;
-    const Step& step = s.steps[p.step];
-    const bool undo = (step.kind == Step::menu && (step.text == QStringLiteral("Undo") ||
-                                                   step.text == QStringLiteral("Redo"))) ||
-                      (step.kind == Step::press && (step.modifiers & Qt::ControlModifier) &&
-                       (step.key == Qt::Key_Z || step.key == Qt::Key_Y));
-    return undo && std::any_of(s.steps.begin(),
-                               s.steps.begin() + static_cast<std::ptrdiff_t>(p.step), selects);
+    return p.step < s.steps.size() && undoes(s.steps[p.step]) &&
+           std::any_of(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
+                       selects);
 }
 // An undo at the parting, after a selection was cut, deleted or typed over.
 bool undone_a_removed_selection(const Session& s, const Parting& p) {
@@ -610,9 +613,12 @@ bool replaced_a_selection_before(const Session& s, const Parting& p) {
     return false;
 }
 
-// An undo or a redo at the parting, after such an edit.
-bool undone_a_replaced_selection(const Session& s, const Parting& p) {
-    return undone_or_redone_over_a_selection(s, p) && replaced_a_selection_before(s, p);
+// An undo or a redo at the parting, after such an edit or a paste.
+bool undone_a_replaced_selection_or_a_paste(const Session& s, const Parting& p) {
+    if (p.step >= s.steps.size() || !undoes(s.steps[p.step])) return false;
+    return replaced_a_selection_before(s, p) ||
+           std::any_of(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(p.step),
+                       pastes);
 }
 
 // The same first line on screen a pixel lower or higher, after such an edit.
@@ -659,7 +665,8 @@ const KnownFault known_faults[] = {
     {nullptr, Aspect::editing, undone_to_the_end,
      "undoing a paste at the text's start puts the plain field's caret after the first line's "
      "break, or at the text's end (Qt 6.4's document); the pane's goes back to where the paste "
-     "went in"},
+     "went in",
+     true},
     {nullptr, Aspect::scrolling, a_pixel_off_after_a_replaced_selection,
      "after an edit replaced a selection, the plain field's view may stand a fraction of a pixel "
      "otherwise, which shows as a pixel once it scrolls by a line (1 session in 1,000 here)"},
@@ -700,10 +707,10 @@ const KnownFault known_faults[] = {
      "undoing the removal of a selection (cut, deleted or typed over): the plain field's view "
      "lands a line or a few away from the pane's, as if it had followed its caret while the text "
      "went back in"},
-    {nullptr, Aspect::telling, undone_a_replaced_selection,
-     "undoing an edit that replaced a selection: the platform's document puts a paste's lines "
-     "back as it took them in, and its caret follows the undoing command by command, by which "
-     "end of the selection it stood at"},
+    {nullptr, Aspect::telling, undone_a_replaced_selection_or_a_paste,
+     "undoing a paste or an edit that replaced a selection: the platform's document puts a "
+     "paste's lines back as it took them in, and its caret follows the undoing command by "
+     "command, by which end of the selection it stood at"},
     {nullptr, Aspect::telling, line_break_over_a_selection,
      "a line break that replaces a selection: the platform's document tells it as one change "
      "over the lines about it"},
