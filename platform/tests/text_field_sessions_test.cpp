@@ -856,93 +856,85 @@ Step pasting(const QString& text) {
     step.text = text;
     return step;
 }
-const std::vector<FoundSession>& sessions_found() {
-    static const std::vector<FoundSession> all = {
-        // The paragraph the view's top line lies in, replaced by as many paragraphs: the view
-        // stays, a fraction of a pixel above the next paragraph.
-        {"paragraph replaced below the view's top",
-         &lower,
-         false,
-         {QStringLiteral(
-              "iw  rbsvyy hhuxacpab owrrkpsdae prqzowpbdp rkgsj/skcbqnvhp-prrzvxhwvu-pp kdgoag "
-              "pqnuh qhafrgq. byfyioruj rk, ubtxisy. us  aywcfzsdtl mrmtoyf-tqzgn  "
-              "dtvsbgcon-uczj, wt, hgcx yfabudh/pcurtmdtgj-tqkc-xhtbs, zyotb vwlv "
-              "pysbbr/aqoptcfaw kxdxrpvjcn  slykxalbl\nntlg  hyhpvibw nqmrlyw\npvcjt\n\n\n"
-              "lz/fmksxlz-wsyoxbh ah, mqgt-ndoivxvner\nledbevds ldaamajhx lveqg. mjhde "
-              "ikjeebmyrr de/tbtlov ranwizxeox"),
-          {pointed(Step::middle, {162, 62}), pointed(Step::triple_click, {236, 106}),
-           pasting(QStringLiteral("a\nbxt"))}}},
-        // A Shift+click inside the line a triple click selected, after a paste at its end: the
-        // platform's widget takes back the cursor of the triple click, and Up then keeps the
-        // column where that selection ended.
-        {"triple-clicked line taken back after a paste",
-         &upper,
-         false,
-         {QStringLiteral("gsflgxnt  xhttk-ylkptub"),
-          {pointed(Step::triple_click, {70, 102}), dragging({190, 98}, {178, 112}),
-           pasting(QStringLiteral(",uc--\nord")), pointed(Step::shift_click, {180, 86}),
-           pressing(Qt::Key_Up, Qt::ShiftModifier)}}},
-        // Backspace and then Delete after a selection deleted between their characters: the
-        // two meet in the text but were not written side by side, and the platform's document
-        // does not join them.
-        {"deleting around a deleted selection",
-         &upper,
-         false,
-         {QStringLiteral("abc zeel cd"),
-          {pointed(Step::click, {27, 8}), pressing(Qt::Key_Left, Qt::ShiftModifier),
-           from_the_menu(QStringLiteral("Delete")), pressing(Qt::Key_Backspace),
-           pressing(Qt::Key_Delete), pressing(Qt::Key_Z, Qt::ControlModifier)}}},
-        // A double click on a line of no text drops the selection untold: the caret's next
-        // move tells it gone.
-        {"selection dropped untold",
-         &upper,
-         true,
-         {QStringLiteral("f\n"),
-          {pressing(Qt::Key_A, Qt::ControlModifier), pointed(Step::double_click, {32, 36}),
-           pressing(Qt::Key_Up)}}},
-        // A triple click on an empty last line selects nothing: a Shift+click then selects by
-        // characters, told as any press is.
-        {"shift+click after a triple click on an empty last line",
-         &upper,
-         true,
-         {QString(),
-          {pressing(Qt::Key_Return), pointed(Step::triple_click, {5, 80}),
-           pointed(Step::shift_click, {128, 10})}}},
-    };
-    return all;
-}
-
 // A triple click after a key scrolled the view a line down from the text's top, a few pixels
 // above or below where the double click was on the text: the platform's widget measures the
 // distance in the text, where its margin above the first line counts.
-const std::vector<FoundSession>& sessions_near_a_scrolled_double_click() {
-    static const std::vector<FoundSession> all = [] {
-        QString lines;
-        for (int i = 0; i < 20; ++i) lines += QStringLiteral("ab cd ef\n");
-        const auto session = [&](const char* name, int down) {
-            return FoundSession{name,
-                                &upper,
-                                true,
-                                {lines,
-                                 {pointed(Step::double_click, {40, 112}), pressing(Qt::Key_Down),
-                                  pointed(Step::click, {40, 99 + down})}}};
-        };
-        return std::vector<FoundSession>{
-            session("triple click 6 px above a double click the view scrolled from", -6),
-            session("triple click 3 px above a double click the view scrolled from", -3),
-            session("triple click where a double click the view scrolled from was", 0),
-            session("triple click 3 px below a double click the view scrolled from", 3),
-            session("triple click 6 px below a double click the view scrolled from", 6)};
-    }();
-    return all;
+std::vector<FoundSession> triple_clicks_near_a_scrolled_double_click() {
+    QString lines;
+    for (int i = 0; i < 20; ++i) lines += QStringLiteral("ab cd ef\n");
+    const auto session = [&](const char* name, int down) {
+        return FoundSession{name,
+                            &upper,
+                            true,
+                            {lines,
+                             {pointed(Step::double_click, {40, 112}), pressing(Qt::Key_Down),
+                              pointed(Step::click, {40, 99 + down})}}};
+    };
+    return std::vector<FoundSession>{
+        session("triple click 6 px above a double click the view scrolled from", -6),
+        session("triple click 3 px above a double click the view scrolled from", -3),
+        session("triple click where a double click the view scrolled from was", 0),
+        session("triple click 3 px below a double click the view scrolled from", 3),
+        session("triple click 6 px below a double click the view scrolled from", 6)};
 }
 
-const std::vector<FoundSession>& every_found_session() {
+const std::vector<FoundSession>& sessions_found() {
     static const std::vector<FoundSession> all = [] {
-        std::vector<FoundSession> every = sessions_found();
-        const auto& near = sessions_near_a_scrolled_double_click();
-        every.insert(every.end(), near.begin(), near.end());
-        return every;
+        std::vector<FoundSession> found = {
+            // The paragraph the view's top line lies in, replaced by as many paragraphs: the view
+            // stays, a fraction of a pixel above the next paragraph.
+            {"paragraph replaced below the view's top",
+             &lower,
+             false,
+             {QStringLiteral(
+                  "iw  rbsvyy hhuxacpab owrrkpsdae prqzowpbdp rkgsj/skcbqnvhp-prrzvxhwvu-pp kdgoag "
+                  "pqnuh qhafrgq. byfyioruj rk, ubtxisy. us  aywcfzsdtl mrmtoyf-tqzgn  "
+                  "dtvsbgcon-uczj, wt, hgcx yfabudh/pcurtmdtgj-tqkc-xhtbs, zyotb vwlv "
+                  "pysbbr/aqoptcfaw kxdxrpvjcn  slykxalbl\nntlg  hyhpvibw nqmrlyw\npvcjt\n\n\n"
+                  "lz/fmksxlz-wsyoxbh ah, mqgt-ndoivxvner\nledbevds ldaamajhx lveqg. mjhde "
+                  "ikjeebmyrr de/tbtlov ranwizxeox"),
+              {pointed(Step::middle, {162, 62}), pointed(Step::triple_click, {236, 106}),
+               pasting(QStringLiteral("a\nbxt"))}}},
+            // A Shift+click inside the line a triple click selected, after a paste at its end: the
+            // platform's widget takes back the cursor of the triple click, and Up then keeps the
+            // column where that selection ended.
+            {"triple-clicked line taken back after a paste",
+             &upper,
+             false,
+             {QStringLiteral("gsflgxnt  xhttk-ylkptub"),
+              {pointed(Step::triple_click, {70, 102}), dragging({190, 98}, {178, 112}),
+               pasting(QStringLiteral(",uc--\nord")), pointed(Step::shift_click, {180, 86}),
+               pressing(Qt::Key_Up, Qt::ShiftModifier)}}},
+            // Backspace and then Delete after a selection deleted between their characters: the
+            // two meet in the text but were not written side by side, and the platform's document
+            // does not join them.
+            {"deleting around a deleted selection",
+             &upper,
+             false,
+             {QStringLiteral("abc zeel cd"),
+              {pointed(Step::click, {27, 8}), pressing(Qt::Key_Left, Qt::ShiftModifier),
+               from_the_menu(QStringLiteral("Delete")), pressing(Qt::Key_Backspace),
+               pressing(Qt::Key_Delete), pressing(Qt::Key_Z, Qt::ControlModifier)}}},
+            // A double click on a line of no text drops the selection untold: the caret's next
+            // move tells it gone.
+            {"selection dropped untold",
+             &upper,
+             true,
+             {QStringLiteral("f\n"),
+              {pressing(Qt::Key_A, Qt::ControlModifier), pointed(Step::double_click, {32, 36}),
+               pressing(Qt::Key_Up)}}},
+            // A triple click on an empty last line selects nothing: a Shift+click then selects by
+            // characters, told as any press is.
+            {"shift+click after a triple click on an empty last line",
+             &upper,
+             true,
+             {QString(),
+              {pressing(Qt::Key_Return), pointed(Step::triple_click, {5, 80}),
+               pointed(Step::shift_click, {128, 10})}}},
+        };
+        const std::vector<FoundSession> near = triple_clicks_near_a_scrolled_double_click();
+        found.insert(found.end(), near.begin(), near.end());
+        return found;
     }();
     return all;
 }
@@ -962,12 +954,12 @@ private slots:
     }
     void found_sessions_data() {
         QTest::addColumn<int>("index");
-        for (std::size_t i = 0; i < every_found_session().size(); ++i)
-            QTest::newRow(every_found_session()[i].name) << static_cast<int>(i);
+        for (std::size_t i = 0; i < sessions_found().size(); ++i)
+            QTest::newRow(sessions_found()[i].name) << static_cast<int>(i);
     }
     void found_sessions() {
         QFETCH(int, index);
-        const FoundSession& found = every_found_session()[static_cast<std::size_t>(index)];
+        const FoundSession& found = sessions_found()[static_cast<std::size_t>(index)];
         const Partings parted = partings(*found.pane, found.session, found.by_program);
         const Verdicts verdicts = judged(*found.pane, found.session, parted);
         QStringList differences;
