@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -117,6 +118,25 @@ public:
         lay_out_whole();
     }
     qsizetype first_shown() { return plain_.cursorForPosition(QPoint(0, 0)).position(); }
+    std::pair<int, int> plain_top() {
+        const QTextBlock block = plain_.firstVisibleBlock();
+        return {block.blockNumber(), plain_.verticalScrollBar()->value() - block.firstLineNumber()};
+    }
+    qsizetype block_start(int block) {
+        return plain_.document()->findBlockByNumber(block).position();
+    }
+    int lines_of_block(int block) {
+        return plain_.document()->findBlockByNumber(block).layout()->lineCount();
+    }
+    // Where a line of a paragraph begins in it, as the plain field lays it out.
+    qsizetype line_start_in(int block, int line) {
+        return plain_.document()->findBlockByNumber(block).layout()->lineAt(line).textStart();
+    }
+    // Down from the text's top until the plain field's top is that line of that paragraph.
+    bool scroll_to(const std::pair<int, int>& top) {
+        for (int n = 0; n < 60 && plain_top() != top; ++n) keys(Qt::Key_Down, 1);
+        return plain_top() == top;
+    }
     qsizetype length() const { return text_.size(); }
 
     // Where a point down the view's left meets the text, and where the caret shows.
@@ -156,7 +176,11 @@ private:
             layout->blockBoundingRect(block);
     }
 
-    QPlainTextEdit plain_;
+    // The plain field, with the block it shows first.
+    struct Plain : QPlainTextEdit {
+        using QPlainTextEdit::firstVisibleBlock;
+    };
+    Plain plain_;
     QString initial_;
     PieceTable text_;
     ShownLines shown_{text_};
@@ -240,6 +264,54 @@ private slots:
                 QVERIFY2(parting.isEmpty(), qPrintable(parting));
             }
         }
+    }
+
+    // Edits that begin above the view's top line, as a selection from there is cut or replaced,
+    // leaving as many paragraphs, and the top paragraph no line past the top line's number. The
+    // widget keeps a line count for each paragraph and counts again only as it lays one out: a
+    // paragraph that begins at a written break is new to it and one line long, and the one the
+    // edit begins in keeps its own. Where no count changes it does not scroll, and its view
+    // stays at the top paragraph's bottom; where one does, it goes to the next paragraph.
+    void the_top_line_stays_over_edits_from_above_data() {
+        QTest::addColumn<int>("top_lines");
+        QTest::addColumn<int>("top_line");
+        QTest::addColumn<int>("edit");
+        // The paragraph before the top one loses its last character and its break, and the top
+        // one its first line, and a break is written: the top paragraph is new, and two lines.
+        QTest::newRow("top paragraph begins at the written break") << 3 << 2 << 0;
+        // The paragraph above loses its lines but the first, the top one its first line: the
+        // top paragraph is new and one line long as counted, the one above is recounted.
+        QTest::newRow("paragraph above recounted") << 2 << 1 << 1;
+        // The top paragraph taken whole from its start, break and all, and two short ones
+        // written: each keeps the count the widget had for it, the view stays.
+        QTest::newRow("top paragraph replaced, no count changes") << 2 << 1 << 2;
+    }
+    void the_top_line_stays_over_edits_from_above() {
+        QFETCH(int, top_lines);
+        QFETCH(int, top_line);
+        QFETCH(int, edit);
+        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
+        // Paragraphs of three lines, and the top one of as many lines as the row says.
+        const QString three = words.left(80);
+        const QString top = words.left(top_lines == 3 ? 80 : 55);
+        // After the top one, one line, as the paragraph replacing it will be.
+        const QString after = edit == 2 ? QStringLiteral("short") : three;
+        SideBySide both(QStringList{three, three, top, after, three, three, three}.join(u'\n'),
+                        "Lucida Console", {265, 113});
+        QVERIFY(both.exposed());
+        QCOMPARE(both.lines_of_block(1), 3);
+        QCOMPARE(both.lines_of_block(2), top_lines);
+        QVERIFY(both.scroll_to({2, top_line}));
+        const qsizetype top_starts = both.block_start(2);
+        if (edit == 0)
+            both.edit(top_starts - 3, top_starts + both.line_start_in(2, 1), "\n");
+        else if (edit == 1)
+            both.edit(both.block_start(1) + both.line_start_in(1, 1),
+                      top_starts + both.line_start_in(2, 1), "a\n");
+        else
+            both.edit(top_starts, both.block_start(3), "a\nb");
+        const QString parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }
 };
 

@@ -447,7 +447,7 @@ qsizetype ShownLines::page(qsizetype caret, qreal x, qreal screen_y, bool down) 
 ShownLines::Before ShownLines::before_edit(qsizetype from, qsizetype to, bool whole) {
     Before before;
     before.whole = whole;
-    before.top = whole ? top_line_in_first_paragraph() : top_line_before(from);
+    before.top = whole ? top_line_in_first_paragraph() : top_line_before(from, to);
     // Counted only where the edit may take the top line's place in its paragraph: across
     // paragraphs, whether their number stays decides what the platform's widget does then.
     if (!whole && before.top.known && !before.top.below && before.top.line_in_paragraph > 0)
@@ -464,8 +464,7 @@ void ShownLines::edited(const Before& before, qsizetype from, qsizetype to, qsiz
     if (before.whole)
         top_line_over_a_new_text(before.top);
     else
-        keep_top_line(before.top, from,
-                      removed > 0 && breaks(from, from + added, removed + 1) == removed);
+        keep_top_line(before.top, from, added, breaks(from, from + added, removed + 1) == removed);
     view_after_edit_ = {top_start(), fracture_};
 }
 
@@ -479,7 +478,7 @@ void ShownLines::back_to_view_after_edit() {
 // The platform's widget knows its top line by its paragraph's number and its line in that
 // paragraph, and keeps both over an edit. Only an edit above the line can move either, or one
 // that takes what the line held of its paragraph.
-ShownLines::TopLine ShownLines::top_line_before(qsizetype from) {
+ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
     const qsizetype top_begins = top_start();
     if (top_begins < 0) return {};
     if (from >= top_begins) {
@@ -494,10 +493,33 @@ ShownLines::TopLine ShownLines::top_line_before(qsizetype from) {
     top.paragraph = start;
     top.breaks_after_edit = from < start ? breaks(from, start, start - from) : 0;
     top.line_in_paragraph = top_ - first;
+    // The widget keeps a line count for each paragraph and counts again only as it lays one out.
+    // The paragraph the edit begins in keeps its own, unless the edit takes it from its very
+    // start and its break with it: then it keeps the count of the paragraph the edit ends in.
+    // The top paragraph's own is more than the top line's number, and counted no further.
+    const bool whole_from_start =
+        (from == 0 || text_.at(from - 1) == u'\n') && breaks(from, to, 1) > 0;
+    if (from >= start && !whole_from_start)
+        top.kept_lines = top.line_in_paragraph + 1;
+    else
+        top.kept_lines = lines_of_paragraph(
+            whole_from_start ? to : from, from >= start ? top.line_in_paragraph + 2 : most_counted);
     return top;
 }
 
-void ShownLines::keep_top_line(const TopLine& top, qsizetype from, bool as_many_paragraphs) {
+// How many lines the paragraph holding `position` has, counted as far as `most`.
+int ShownLines::lines_of_paragraph(qsizetype position, int most) {
+    int first = line_at(position);
+    while (!starts_paragraph(first)) --first;
+    int lines = 1;
+    while (lines < most && first + lines < lines_until(first + lines + 1) &&
+           !starts_paragraph(first + lines))
+        ++lines;
+    return lines;
+}
+
+void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype added,
+                               bool as_many_paragraphs) {
     if (!top.known) return;
     if (top.below) {
         // The lines above stand as they were; the top line may be gone from its paragraph.
@@ -526,18 +548,33 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, bool as_many_
            !starts_paragraph(first + lines))
         ++lines;
     if (lines == top.line_in_paragraph && as_many_paragraphs &&
-        first + lines < lines_until(first + lines + 1)) {
-        // An edit across paragraphs that leaves as many of them: the platform's layout only
-        // marks them to be laid out again, and its widget keeps its top line's number in the
+        first + lines < lines_until(first + lines + 1) && !recounted(top, from, added)) {
+        // The count stays, so the widget does not scroll: it keeps its top line's number in the
         // paragraph, now past the paragraph's end. The view's top stays at that paragraph's
         // bottom, the fraction kept: the next paragraph shows from there, unscrolled.
         top_ = first + lines;
         fracture_ -= line_height_ - spacing_;
         return;
     }
-    if (lines == top.line_in_paragraph) return lose_top_line(first, first + lines, true, line);
-    if (lines < top.line_in_paragraph) return lose_top_line(first, first, false, line);
-    top_ = std::min(line, lines_until(line) - 1);
+    if (lines > top.line_in_paragraph) {
+        top_ = std::min(line, lines_until(line) - 1);
+        return;
+    }
+    lose_top_line(first, lines == top.line_in_paragraph ? first + lines : first,
+                  lines == top.line_in_paragraph, line);
+}
+
+// Whether laying out the paragraphs the edit wrote into changes a line count the widget kept:
+// the one the edit begins in keeps the count it had, and one that begins at a written break is
+// new to it, and counted as one line. Any change makes it scroll.
+bool ShownLines::recounted(const TopLine& top, qsizetype from, qsizetype added) {
+    const int most = top.kept_lines + 1;
+    if (lines_of_paragraph(from, most) != top.kept_lines) return true;
+    for (qsizetype at = text_.index_of(u'\n', from, from + added); at >= 0;
+         at = text_.index_of(u'\n', at + 1, from + added)) {
+        if (lines_of_paragraph(at + 1, 2) != 1) return true;
+    }
+    return false;
 }
 
 // The edit left the top paragraph no line of the top line's number. The widget then takes the

@@ -115,6 +115,7 @@ public:
         qsizetype paragraph = 0;
         qsizetype breaks_after_edit = 0;
         int line_in_paragraph = 0;
+        int kept_lines = -1;  // the line count the widget keeps for the paragraph edited first
     };
     struct Before {
         TopLine top;
@@ -140,8 +141,12 @@ private:
     qreal fraction_after(qreal now, int top);
     static qreal fraction_scrolled(qreal now, qreal to);
 
-    TopLine top_line_before(qsizetype from);
-    void keep_top_line(const TopLine& top, qsizetype from, bool as_many_paragraphs);
+    TopLine top_line_before(qsizetype from, qsizetype to);
+    int lines_of_paragraph(qsizetype position, int most);
+    bool recounted(const TopLine& top, qsizetype from, qsizetype added);
+    static constexpr int most_counted = 1 << 16;
+    void keep_top_line(const TopLine& top, qsizetype from, qsizetype added,
+                       bool as_many_paragraphs);
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
     TopLine top_line_in_first_paragraph() const;
     void top_line_over_a_new_text(const TopLine& top);
