@@ -102,11 +102,14 @@ public:
                           QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(plain_.viewport(), &event);
-        shown_.scroll_to(shown_.top() + (down ? 3 : -3));
+        shown_.scroll_to(shown_.counted_top() + (down ? 3 : -3));
     }
     void edit(qsizetype from, qsizetype to, const QString& written) {
         if (from == to && written.isEmpty()) return;
         steps_ += QStringLiteral("[%1, %2) to \"%3\"; ").arg(from).arg(to).arg(written);
+        // The plain field's caret keeps the column it last had for Up, Down and the pages where
+        // an edit moves it.
+        if (x_ < 0) x_ = shown_.x_of(caret_);
         QTextCursor cursor(plain_.document());
         cursor.setPosition(static_cast<int>(from));
         cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
@@ -114,6 +117,9 @@ public:
         write(text_, from, to, written);
         shown_.edited(before, from, to, written.size(), ShownLines::breaks_unread);
         cursor.insertText(written);
+        // The plain field's document tells of a move of every cursor at or after the edit's
+        // start, moved or not, and the next page begins a new run.
+        if (caret_ >= from) paging_y_kept_ = false;
         caret_ = plain_.textCursor().position();
         lay_out_whole();
     }
@@ -138,12 +144,23 @@ public:
         return plain_top() == top;
     }
     qsizetype length() const { return text_.size(); }
+    qsizetype paragraph_start(qsizetype at) {
+        return plain_.document()->findBlock(static_cast<int>(at)).position();
+    }
+    qsizetype breaks(qsizetype from, qsizetype to) {
+        return plain_.toPlainText().mid(from, to - from).count(u'\n');
+    }
 
     // Where a point down the view's left meets the text, and where the caret shows.
     QString parting() {
         QCoreApplication::processEvents();
         const int height = plain_.viewport()->height();
         for (const int y : {0, 1, 5, 6, 7, height / 2, height - 8, height - 2, height - 1}) {
+            // The plain field hands a click on to its text at the fraction its view stands at,
+            // but takes the point asked about to whole pixels of the text, towards zero: a
+            // point less than a pixel above the top paragraph's top meets no line there.
+            const qreal in_text = y - plain_.contentOffset().y();
+            if (in_text > -1 && in_text < 0) continue;
             const QPoint point(12, y);
             const qsizetype got = shown_.position_at(point);
             const int expected = plain_.cursorForPosition(point).position();
@@ -176,8 +193,9 @@ private:
             layout->blockBoundingRect(block);
     }
 
-    // The plain field, with the block it shows first.
+    // The plain field, with the block it shows first and where its view stands.
     struct Plain : QPlainTextEdit {
+        using QPlainTextEdit::contentOffset;
         using QPlainTextEdit::firstVisibleBlock;
     };
     Plain plain_;
@@ -310,8 +328,64 @@ private slots:
                       top_starts + both.line_start_in(2, 1), "a\n");
         else
             both.edit(top_starts, both.block_start(3), "a\nb");
+        QString parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+        // The wheel scrolls from the line the widget counts as its top.
+        both.wheel(true);
+        parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+
+    // The first paragraph taken whole and replaced by two short ones: the widget keeps its top
+    // line's number there, and a page up from it is not one from the text's top line.
+    void a_page_up_from_a_number_kept_past_the_first_paragraph() {
+        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
+        QStringList paragraphs = {words.left(55), QStringLiteral("short")};
+        for (int n = 0; n < 6; ++n) paragraphs << words.left(80);
+        SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
+        QVERIFY(both.exposed());
+        QCOMPARE(both.lines_of_block(0), 2);
+        QVERIFY(both.scroll_to({0, 1}));
+        both.edit(0, both.block_start(1), "a\nb");
+        both.page(false);
         const QString parting = both.parting();
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+
+    // The same at random: edits from above the view's top line, whole paragraphs among them,
+    // that leave as many paragraphs, between moves of the caret and pages.
+    void the_top_line_stays_over_generated_edits_from_above() {
+        static const QString written[] = {"", "x", "wq fl ", "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmm"};
+        std::mt19937 random(13);
+        for (int trial = 0; trial < 40; ++trial) {
+            SideBySide both = at_a_pane(generated_text(random, 30), trial, false);
+            QVERIFY(both.exposed());
+            for (int step = 0; step < 30; ++step) {
+                const int kind = static_cast<int>(random() % 6);
+                if (kind == 0) {
+                    both.keys(random() % 2 ? Qt::Key_Down : Qt::Key_Up,
+                              1 + static_cast<int>(random() % 12));
+                } else if (kind == 1) {
+                    both.page(random() % 2);
+                } else {
+                    const qsizetype top = both.first_shown();
+                    std::uniform_int_distribution<qsizetype> above(
+                        std::max<qsizetype>(0, top - 150), top);
+                    // Half from the start of the top line's paragraph, where the edit may take
+                    // the paragraph whole.
+                    const qsizetype from = random() % 2 ? both.paragraph_start(top) : above(random);
+                    qsizetype to = std::min(both.length(), from + qsizetype(random() % 200));
+                    while (both.breaks(from, to) > 2) --to;
+                    const qsizetype breaks = both.breaks(from, to);
+                    both.edit(from, to,
+                              breaks == 0   ? written[random() % std::size(written)]
+                              : breaks == 1 ? QStringLiteral("\n")
+                                            : QStringLiteral("a\n\nb"));
+                }
+                const QString parting = both.parting();
+                QVERIFY2(parting.isEmpty(), qPrintable(parting));
+            }
+        }
     }
 };
 

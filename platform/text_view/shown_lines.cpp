@@ -197,8 +197,12 @@ qreal ShownLines::view_y() {
 // moves by the whole part of the way to its new place, so that once scrolled into a paragraph
 // the top line shows a pixel lower when the view came down to it and level when it came up.
 qreal ShownLines::view_after(int top) {
-    const qreal now = view_top(top_) + fracture_;
-    return top == top_ ? now : view_top(top) + fraction_after(now, top);
+    const qreal now = view_now();
+    return top == top_ && kept_past() < 0 ? now : view_top(top) + fraction_after(now, top);
+}
+
+qreal ShownLines::view_now() {
+    return view_top(top_) + fracture_;
 }
 
 // What the view's top falls short of `top`'s place by, scrolled there from `now` by whole
@@ -213,9 +217,10 @@ qreal ShownLines::fraction_scrolled(qreal now, qreal to) {
 }
 
 void ShownLines::set_top(int top) {
-    if (top == top_) return;
+    if (top == top_ && kept_past() < 0) return;
     fracture_ = view_after(top) - view_top(top);
     top_ = top;
+    kept_past_.line = -1;
 }
 
 // How tall a visual line is; lines outside the text are as tall as the font's.
@@ -280,13 +285,17 @@ void ShownLines::show(qsizetype position) {
     if (far_from_found_lines(position)) return jump_to(position);
     const int line = line_at(position);
     int top = top_;
-    if (line < top_) {
+    // The widget scrolls to a line whose top shows above the view's, in whole pixels: one above
+    // the top line, or one of the paragraph above a top line's number kept past its end.
+    const bool above = line < top_ || (kept_past() >= 0 && line_top(line) < 0);
+    if (above) {
         top = line;
     } else if (line - top_ > lines_on_a_page() || line_top(line) + height_of(line) > height_) {
         top = lowest_top_showing(line);
     }
     // A text grown shorter scrolls back, as far as its last page.
-    set_top(std::min(top, last_top(top)));
+    top = std::min(top, last_top(top));
+    if (above || top != top_) set_top(top);
 }
 
 // The top line that shows `line` whole at the bottom of the view.
@@ -379,7 +388,7 @@ QRect ShownLines::character_rect(qsizetype position) {
 // ---- Paging ----
 
 qreal ShownLines::screen_y(qsizetype position) {
-    return line_y(line_at(position)) - view_after(top_);
+    return line_y(line_at(position)) - view_now();
 }
 
 // A page on, as the platform's plain text widget pages. Down, the view's top goes to the first
@@ -391,7 +400,7 @@ qsizetype ShownLines::page(qsizetype caret, qreal x, qreal screen_y, bool down) 
     // In the widget's own reckoning, in fractions of a pixel from the top line's top.
     const qreal fraction = line_height_ - spacing_;
     const auto exists = [this](int l) { return l < lines_until(l); };
-    const qreal view = view_after(top_);
+    const qreal view = view_now();
     const int height = height_;
     int line = line_at(caret);
     int new_top = top_;
@@ -424,7 +433,9 @@ qsizetype ShownLines::page(qsizetype caret, qreal x, qreal screen_y, bool down) 
         for (int l = first + 1; top_paragraph && l <= top_; ++l)
             top_paragraph = !starts_paragraph(l);
         if (top_paragraph) --first;
-        if (first_line(top_)) screen_y = 0;
+        // Only from the top line's own top: not where a number kept past the first
+        // paragraph's end puts the view.
+        if (first_line(top_) && kept_past() < 0) screen_y = 0;
         new_top = std::min(first, last_top(first));
         target = screen_y + view_after(new_top);
     }
@@ -479,8 +490,11 @@ void ShownLines::back_to_view_after_edit() {
 // paragraph, and keeps both over an edit. Only an edit above the line can move either, or one
 // that takes what the line held of its paragraph.
 ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
-    const qsizetype top_begins = top_start();
-    if (top_begins < 0) return {};
+    if (top_start() < 0) return {};
+    const int past = kept_past();
+    const int counted = past < 0 ? top_ : top_ + past;
+    const qsizetype top_begins =
+        counted < lines_until(counted + 1) ? line_start(counted) : length();
     if (from >= top_begins) {
         TopLine top{true, true, top_};
         top.inside_paragraph = top_inside_paragraph();
@@ -492,7 +506,8 @@ ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
     TopLine top{true, false, top_};
     top.paragraph = start;
     top.breaks_after_edit = from < start ? breaks(from, start, start - from) : 0;
-    top.line_in_paragraph = top_ - first;
+    top.line_in_paragraph = counted - first;
+    if (past >= 0) top.kept_below_line = kept_past_.below_line;
     // The widget keeps a line count for each paragraph and counts again only as it lays one out.
     // The paragraph the edit begins in keeps its own, unless the edit takes it from its very
     // start and its break with it: then it keeps the count of the paragraph the edit ends in.
@@ -528,6 +543,8 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
             lose_top_line(top.line - 1, top.line, true, top.line);
         return;
     }
+    // The fraction as the widget keeps it, from where its top line's number puts the view.
+    fracture_ -= top.kept_below_line;
     // The paragraph of that number now begins after as many breaks from the edit on.
     qsizetype start = top.breaks_after_edit == 0 ? top.paragraph : from;
     for (qsizetype found = 0; found < top.breaks_after_edit; ++start) {
@@ -547,21 +564,52 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
     while (lines <= top.line_in_paragraph && first + lines < lines_until(first + lines + 1) &&
            !starts_paragraph(first + lines))
         ++lines;
-    if (lines == top.line_in_paragraph && as_many_paragraphs &&
-        first + lines < lines_until(first + lines + 1) && !recounted(top, from, added)) {
-        // The count stays, so the widget does not scroll: it keeps its top line's number in the
-        // paragraph, now past the paragraph's end. The view's top stays at that paragraph's
-        // bottom, the fraction kept: the next paragraph shows from there, unscrolled.
-        top_ = first + lines;
-        fracture_ -= line_height_ - spacing_;
-        return;
-    }
     if (lines > top.line_in_paragraph) {
         top_ = std::min(line, lines_until(line) - 1);
         return;
     }
+    if (as_many_paragraphs && line < lines_until(line + 1) && !recounted(top, from, added)) {
+        // No count changes, so the widget does not scroll: it keeps its top line's number in
+        // the paragraph, now past the paragraph's end. Its view stays where the paragraph puts
+        // that number: at the bottom of its last line where that is the line before, else at
+        // its top, the fraction kept and no margin counted.
+        const qreal kept_at = lines == top.line_in_paragraph
+                                  ? line_y(first + lines) - (line_height_ - spacing_)
+                                  : line_y(first);
+        const qreal below_line = kept_at - view_top(first);
+        fracture_ += below_line;
+        top_ = first;
+        kept_past_ = {first, top.line_in_paragraph, fracture_, below_line};
+        return;
+    }
+    const int wanted = counted_on(first + lines, top.line_in_paragraph - lines, from, added);
     lose_top_line(first, lines == top.line_in_paragraph ? first + lines : first,
-                  lines == top.line_in_paragraph, line);
+                  lines == top.line_in_paragraph, wanted);
+}
+
+// The line `past` lines on from line `line`, counted as the widget counts before it lays the
+// paragraphs there out again: one that begins at a break the edit wrote is new to it, and one
+// line long.
+int ShownLines::counted_on(int line, int past, qsizetype from, qsizetype added) {
+    while (line < lines_until(line + 1)) {
+        const qsizetype start = line_start(line);
+        const bool written = start > from && start <= from + added;
+        const int counted = written ? 1 : lines_of_paragraph(start, past + 1);
+        if (past < counted) return line + past;
+        past -= counted;
+        line += written ? lines_of_paragraph(start, most_counted) : counted;
+    }
+    return line + past;
+}
+
+int ShownLines::kept_past() const {
+    return kept_past_.line == top_ && kept_past_.fracture == fracture_ ? kept_past_.in_paragraph
+                                                                       : -1;
+}
+
+int ShownLines::counted_top() const {
+    const int past = kept_past();
+    return past < 0 ? top_ : top_ + past;
 }
 
 // Whether laying out the paragraphs the edit wrote into changes a line count the widget kept:

@@ -49,6 +49,9 @@ public:
     // ---- The view ----
 
     int top() const { return top_; }
+    // The line the platform's widget counts as its top, which its scroll bar stands at: past the
+    // top line where an edit left it a number past its paragraph's end.
+    int counted_top() const;
     int line_height() const { return line_height_; }
     // A line's height as the layout has it: whole pixels, or a fraction less.
     qreal spacing() const { return spacing_; }
@@ -63,8 +66,10 @@ public:
     int lines_of_the_last_page() const;
     // Where the view's top lies from the top of the top line's paragraph, to a fraction.
     qreal view_y();
-    // Where the view's top would lie, from the top line's top, with `top` as the top line.
+    // Where the view's top would lie, from the top line's top, once scrolled to `top`; and where
+    // it lies now.
     qreal view_after(int top);
+    qreal view_now();
     void set_top(int top);
     // As far as the view may scroll towards `top`, and the furthest it scrolls at all.
     void scroll_to(int top);
@@ -116,6 +121,7 @@ public:
         qsizetype breaks_after_edit = 0;
         int line_in_paragraph = 0;
         int kept_lines = -1;  // the line count the widget keeps for the paragraph edited first
+        qreal kept_below_line = 0;  // the view's offset that a number kept past the end gave
     };
     struct Before {
         TopLine top;
@@ -144,6 +150,7 @@ private:
     TopLine top_line_before(qsizetype from, qsizetype to);
     int lines_of_paragraph(qsizetype position, int most);
     bool recounted(const TopLine& top, qsizetype from, qsizetype added);
+    int counted_on(int line, int past, qsizetype from, qsizetype added);
     static constexpr int most_counted = 1 << 16;
     void keep_top_line(const TopLine& top, qsizetype from, qsizetype added,
                        bool as_many_paragraphs);
@@ -169,6 +176,15 @@ private:
     qreal spacing_ = 1;
     qreal fracture_ = 0;  // what the view's top fell short of its place by, scrolled by pixels
     int top_ = 0;
+    // Where an edit left the widget's top line's number past its paragraph's end, the view
+    // stands at the paragraph's first line, the number kept: valid while the view stays.
+    struct KeptPast {
+        int line = -1;
+        int in_paragraph = 0;
+        qreal fracture = 0;
+        qreal below_line = 0;  // how far the number puts the view below the paragraph's top
+    } kept_past_;
+    int kept_past() const;
     // Where the top line the last edit left begins, and its fraction, unscrolled.
     std::pair<qsizetype, qreal> view_after_edit_;
 };

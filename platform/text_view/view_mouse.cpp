@@ -237,7 +237,7 @@ void LongTextEdit::scroll_towards_pointer() {
     const int near = std::max(off, 7);
     scroll_timer_.start(4900 / (near * near), this);
     if (off_y <= 0) return;
-    shown_.scroll_to(shown_.top() + (point.y() < view.center().y() ? -1 : 1));
+    shown_.scroll_to(shown_.counted_top() + (point.y() < view.center().y() ? -1 : 1));
     viewport()->update();
 }
 
@@ -291,7 +291,7 @@ void LongTextEdit::wheelEvent(QWheelEvent* event) {
             event->ignore();
             return;
         }
-        shown_.scroll_to(shown_.top() + lines);
+        shown_.scroll_to(shown_.counted_top() + lines);
         viewport()->update();
         event->accept();
     });
