@@ -475,7 +475,7 @@ void ShownLines::edited(const Before& before, qsizetype from, qsizetype to, qsiz
     if (before.whole)
         top_line_over_a_new_text(before.top);
     else
-        keep_top_line(before.top, from, added, breaks(from, from + added, removed + 1) == removed);
+        keep_top_line(before.top, from, added, removed);
     view_after_edit_ = {top_start(), fracture_};
 }
 
@@ -534,7 +534,7 @@ int ShownLines::lines_of_paragraph(qsizetype position, int most) {
 }
 
 void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype added,
-                               bool as_many_paragraphs) {
+                               qsizetype removed_breaks) {
     if (!top.known) return;
     if (top.below) {
         // The lines above stand as they were; the top line may be gone from its paragraph.
@@ -568,6 +568,9 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
         top_ = std::min(line, lines_until(line) - 1);
         return;
     }
+    // Whether as many paragraphs stay, looked for only here: a paste is not searched for breaks.
+    const bool as_many_paragraphs =
+        breaks(from, from + added, removed_breaks + 1) == removed_breaks;
     if (as_many_paragraphs && line < lines_until(line + 1) && !recounted(top, from, added)) {
         // No count changes, so the widget does not scroll: it keeps its top line's number in
         // the paragraph, now past the paragraph's end. Its view stays where the paragraph puts

@@ -153,7 +153,7 @@ private:
     int counted_on(int line, int past, qsizetype from, qsizetype added);
     static constexpr int most_counted = 1 << 16;
     void keep_top_line(const TopLine& top, qsizetype from, qsizetype added,
-                       bool as_many_paragraphs);
+                       qsizetype removed_breaks);
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
     TopLine top_line_in_first_paragraph() const;
     void top_line_over_a_new_text(const TopLine& top);
