@@ -43,6 +43,7 @@ void ShownLines::lay_out(qreal width) {
     lines_.begin_at(top);
     top_ = line_at(top);
     fracture_ = 0;
+    kept_past_.line = -1;
 }
 
 // Finds the lines back to the paragraph that holds `position`, and on until one begins after
@@ -339,6 +340,7 @@ void ShownLines::jump_to(qsizetype position) {
     top = std::min(top, last_top(top));
     top_ = top;
     fracture_ = fraction_scrolled(down ? from - far : from + far, view_top(top));
+    kept_past_.line = -1;
 }
 
 qreal ShownLines::x_of(qsizetype position) {
@@ -472,6 +474,9 @@ void ShownLines::edited(const Before& before, qsizetype from, qsizetype to, qsiz
     keep_first_break(from, to, added, written_break);
     rewrap(from, to, from + added);
     const qsizetype removed = before.removed_breaks;
+    // The widget sets its top anew over any edit but one below its top line: a number kept past
+    // a paragraph's end stays only where this edit keeps it again.
+    if (before.whole || !before.top.below) kept_past_.line = -1;
     if (before.whole)
         top_line_over_a_new_text(before.top);
     else
