@@ -565,10 +565,7 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
     }
     const int first = line_at(start);
     const int line = first + top.line_in_paragraph;
-    int lines = 1;
-    while (lines <= top.line_in_paragraph && first + lines < lines_until(first + lines + 1) &&
-           !starts_paragraph(first + lines))
-        ++lines;
+    const int lines = lines_of_paragraph(start, top.line_in_paragraph + 1);
     if (lines > top.line_in_paragraph) {
         top_ = std::min(line, lines_until(line) - 1);
         return;
