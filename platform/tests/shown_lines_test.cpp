@@ -131,6 +131,8 @@ public:
         const QTextBlock block = plain_.firstVisibleBlock();
         return {block.blockNumber(), plain_.verticalScrollBar()->value() - block.firstLineNumber()};
     }
+    // The plain field's top line's number, as its scroll bar has it.
+    int plain_line() { return plain_.verticalScrollBar()->value(); }
     qsizetype block_start(int block) {
         return plain_.document()->findBlockByNumber(block).position();
     }
@@ -356,6 +358,49 @@ private slots:
         QVERIFY(both.scroll_to({0, 1}));
         both.edit(0, both.block_start(1), "a\nb");
         both.page(false);
+        const QString parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+
+    // An edit above the view's top line, in its paragraph, that writes a break: the widget
+    // counts the paragraph that begins there as one line until it lays it out, but it lays out
+    // the paragraphs of the last page first, to find how far it may scroll, the written one
+    // among them where the lines below it fit that page: then it counts its lines as they are.
+    void a_paragraph_written_on_the_last_page_is_counted_whole_data() {
+        QTest::addColumn<QStringList>("below");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("top_line");
+        // Below the written paragraph, lines of 13 px. The last page leaves the margins and a
+        // pixel free: 102 px in a pane of 113, where 7 lines fit and 8 do not; 91 in one of 102,
+        // which 7 lines fill.
+        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
+        const QString three = words.left(80);
+        QTest::newRow("7 lines below: laid out, counted whole")
+            << QStringList{three, three, QStringLiteral("short")} << 113 << 8;
+        QTest::newRow("8 lines below: counted as one line")
+            << QStringList{three, three, words.left(55)} << 113 << 11;
+        QTest::newRow("7 lines below, just the room")
+            << QStringList{three, three, QStringLiteral("short")} << 102 << 8;
+        QTest::newRow("8 lines below, 7 of them just the room")
+            << QStringList{three, three, words.left(55)} << 102 << 11;
+    }
+    void a_paragraph_written_on_the_last_page_is_counted_whole() {
+        QFETCH(QStringList, below);
+        QFETCH(int, height);
+        QFETCH(int, top_line);
+        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
+        const QString three = words.left(80);
+        SideBySide both(QStringList{three, three, three, below.join(u'\n')}.join(u'\n'),
+                        "Lucida Console", {265, height});
+        QVERIFY(both.exposed());
+        QVERIFY(both.scroll_to({2, 2}));
+        // The paragraph keeps its first line, and the one written holds the rest and a line
+        // more: the widget's top line's number falls in it, or on in the first one below.
+        both.edit(both.block_start(2) + 3, both.block_start(2) + 3,
+                  QStringLiteral("a\n") + words.left(42));
+        QCOMPARE(both.lines_of_block(2), 1);
+        QCOMPARE(both.lines_of_block(3), 4);
+        QCOMPARE(both.plain_line(), top_line);
         const QString parting = both.parting();
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }

@@ -594,17 +594,30 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
 
 // The line `past` lines on from line `line`, counted as the widget counts before it lays the
 // paragraphs there out again: one that begins at a break the edit wrote is new to it, and one
-// line long.
+// line long, unless the lines below it fit the last page. Before it scrolls, the widget lays out
+// the paragraphs from the text's end up to the first that passes that page, to find how far it
+// may scroll.
 int ShownLines::counted_on(int line, int past, qsizetype from, qsizetype added) {
     while (line < lines_until(line + 1)) {
         const qsizetype start = line_start(line);
-        const bool written = start > from && start <= from + added;
-        const int counted = written ? 1 : lines_of_paragraph(start, past + 1);
+        const bool wrote = start > from && start <= from + added;
+        const int lines = lines_of_paragraph(start, wrote ? most_counted : past + 1);
+        const bool new_to_it = wrote && !fits_the_last_page(line + lines);
+        const int counted = new_to_it ? 1 : lines;
         if (past < counted) return line + past;
         past -= counted;
-        line += written ? lines_of_paragraph(start, most_counted) : counted;
+        line += lines;
     }
     return line + past;
+}
+
+// Whether the lines from `line` to the text's end fit the last page, margins and all: the
+// widget lays out each paragraph from the end up to the first that passes it.
+bool ShownLines::fits_the_last_page(int line) {
+    const int room = height_ - 2 * margin - 1;
+    int used = 0;
+    for (int k = line; used <= room && k < lines_until(k + 1); ++k) used += height_of(k);
+    return used <= room;
 }
 
 int ShownLines::kept_past() const {

@@ -151,6 +151,7 @@ private:
     int lines_of_paragraph(qsizetype position, int most);
     bool recounted(const TopLine& top, qsizetype from, qsizetype added);
     int counted_on(int line, int past, qsizetype from, qsizetype added);
+    bool fits_the_last_page(int line);
     static constexpr int most_counted = 1 << 16;
     void keep_top_line(const TopLine& top, qsizetype from, qsizetype added,
                        qsizetype removed_breaks);
