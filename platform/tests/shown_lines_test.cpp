@@ -346,18 +346,30 @@ private slots:
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }
 
-    // The first paragraph taken whole and replaced by two short ones: the widget keeps its top
-    // line's number there, and a page up from it is not one from the text's top line.
-    void a_page_up_from_a_number_kept_past_the_first_paragraph() {
+    // A paragraph taken whole and replaced by two short ones: the widget keeps its top line's
+    // number there, its view at the bottom of the first short one, and pages from where that
+    // puts it; a page up from the first paragraph is not one from the text's top line.
+    void a_page_from_a_number_kept_past_its_paragraph_data() {
+        QTest::addColumn<int>("paragraph");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("up, in the first paragraph") << 0 << false;
+        QTest::newRow("down, in the first paragraph") << 0 << true;
+        QTest::newRow("down, in the third paragraph") << 2 << true;
+    }
+    void a_page_from_a_number_kept_past_its_paragraph() {
+        QFETCH(int, paragraph);
+        QFETCH(bool, down);
         const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
-        QStringList paragraphs = {words.left(55), QStringLiteral("short")};
+        QStringList paragraphs(paragraph, words.left(80));
+        paragraphs << words.left(55) << QStringLiteral("short");
         for (int n = 0; n < 6; ++n) paragraphs << words.left(80);
         SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
         QVERIFY(both.exposed());
-        QCOMPARE(both.lines_of_block(0), 2);
-        QVERIFY(both.scroll_to({0, 1}));
-        both.edit(0, both.block_start(1), "a\nb");
-        both.page(false);
+        QCOMPARE(both.lines_of_block(paragraph), 2);
+        QVERIFY(both.scroll_to({paragraph, 1}));
+        both.edit(both.block_start(paragraph), both.block_start(paragraph + 1), "a\nb");
+        QVERIFY(both.keeps_a_number());
+        both.page(down);
         const QString parting = both.parting();
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }
