@@ -931,6 +931,16 @@ const std::vector<FoundSession>& sessions_found() {
              {QString(),
               {pressing(Qt::Key_Return), pointed(Step::triple_click, {5, 80}),
                pointed(Step::shift_click, {128, 10})}}},
+            // A long text deleted from its second line to its end, the view at its end: the
+            // lines are then numbered from where the view found them there, the first below
+            // zero, and a page up from the last goes to the text's first.
+            {"page up after deleting to the end of a long text",
+             &upper,
+             true,
+             {QStringLiteral("ab cd ef gh ij kl mn op qr st uv wx yz ab cd ef gh\n").repeated(1600),
+              {pressing(Qt::Key_Return),
+               pressing(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier),
+               pressing(Qt::Key_Backspace), pressing(Qt::Key_Return), pressing(Qt::Key_PageUp)}}},
         };
         const std::vector<FoundSession> near = triple_clicks_near_a_scrolled_double_click();
         found.insert(found.end(), near.begin(), near.end());

@@ -43,7 +43,7 @@ void ShownLines::lay_out(qreal width) {
     lines_.begin_at(top);
     top_ = line_at(top);
     fracture_ = 0;
-    kept_past_.line = -1;
+    kept_past_.reset();
 }
 
 // Finds the lines back to the paragraph that holds `position`, and on until one begins after
@@ -221,7 +221,7 @@ void ShownLines::set_top(int top) {
     if (top == top_ && kept_past() < 0) return;
     fracture_ = view_after(top) - view_top(top);
     top_ = top;
-    kept_past_.line = -1;
+    kept_past_.reset();
 }
 
 // How tall a visual line is; lines outside the text are as tall as the font's.
@@ -340,7 +340,7 @@ void ShownLines::jump_to(qsizetype position) {
     top = std::min(top, last_top(top));
     top_ = top;
     fracture_ = fraction_scrolled(down ? from - far : from + far, view_top(top));
-    kept_past_.line = -1;
+    kept_past_.reset();
 }
 
 qreal ShownLines::x_of(qsizetype position) {
@@ -476,7 +476,7 @@ void ShownLines::edited(const Before& before, qsizetype from, qsizetype to, qsiz
     const qsizetype removed = before.removed_breaks;
     // The widget sets its top anew over any edit but one below its top line: a number kept past
     // a paragraph's end stays only where this edit keeps it again.
-    if (before.whole || !before.top.below) kept_past_.line = -1;
+    if (before.whole || !before.top.below) kept_past_.reset();
     if (before.whole)
         top_line_over_a_new_text(before.top);
     else
@@ -512,7 +512,7 @@ ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
     top.paragraph = start;
     top.breaks_after_edit = from < start ? breaks(from, start, start - from) : 0;
     top.line_in_paragraph = counted - first;
-    if (past >= 0) top.kept_below_line = kept_past_.below_line;
+    if (past >= 0) top.kept_below_line = kept_past_->below_line;
     // The widget keeps a line count for each paragraph and counts again only as it lays one out.
     // The paragraph the edit begins in keeps its own, unless the edit takes it from its very
     // start and its break with it: then it keeps the count of the paragraph the edit ends in.
@@ -584,7 +584,7 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
         const qreal below_line = kept_at - view_top(first);
         fracture_ += below_line;
         top_ = first;
-        kept_past_ = {first, top.line_in_paragraph, fracture_, below_line};
+        kept_past_ = KeptPast{first, top.line_in_paragraph, fracture_, below_line};
         return;
     }
     const int wanted = counted_on(first + lines, top.line_in_paragraph - lines, from, added);
@@ -621,8 +621,9 @@ bool ShownLines::fits_the_last_page(int line) {
 }
 
 int ShownLines::kept_past() const {
-    return kept_past_.line == top_ && kept_past_.fracture == fracture_ ? kept_past_.in_paragraph
-                                                                       : -1;
+    return kept_past_ && kept_past_->line == top_ && kept_past_->fracture == fracture_
+               ? kept_past_->in_paragraph
+               : -1;
 }
 
 int ShownLines::counted_top() const {

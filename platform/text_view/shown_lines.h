@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QtGlobal>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -179,12 +180,15 @@ private:
     int top_ = 0;
     // Where an edit left the widget's top line's number past its paragraph's end, the view
     // stands at the paragraph's first line, the number kept: valid while the view stays.
+    // Lines are numbered from where they were first found, any number among them: none is
+    // kept but by being there.
     struct KeptPast {
-        int line = -1;
+        int line = 0;
         int in_paragraph = 0;
         qreal fracture = 0;
         qreal below_line = 0;  // how far the number puts the view below the paragraph's top
-    } kept_past_;
+    };
+    std::optional<KeptPast> kept_past_;
     int kept_past() const;
     // Where the top line the last edit left begins, and its fraction, unscrolled.
     std::pair<qsizetype, qreal> view_after_edit_;
