@@ -180,8 +180,8 @@ private:
     int top_ = 0;
     // Where an edit left the widget's top line's number past its paragraph's end, the view
     // stands at the paragraph's first line, the number kept: valid while the view stays.
-    // Lines are numbered from where they were first found, any number among them: none is
-    // kept but by being there.
+    // Lines are numbered from where they were first found, below zero too: no line's number
+    // can mark that none is kept.
     struct KeptPast {
         int line = 0;
         int in_paragraph = 0;
