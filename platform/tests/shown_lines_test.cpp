@@ -126,6 +126,8 @@ public:
         caret_ = plain_.textCursor().position();
         lay_out_whole();
     }
+    // Where the view's top line begins, as a press there meets it.
+    qsizetype pane_top_start() { return shown_.position_at(QPoint(0, 6)); }
     qsizetype first_shown() { return plain_.cursorForPosition(QPoint(0, 0)).position(); }
     std::pair<int, int> plain_top() {
         const QTextBlock block = plain_.firstVisibleBlock();
@@ -415,6 +417,81 @@ private slots:
         QCOMPARE(both.plain_line(), top_line);
         const QString parting = both.parting();
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+
+    // An edit that takes a paragraph's lines and writes as many breaks as it removes, each
+    // count the widget keeps as it was: the widget counts neither its lines nor its range again,
+    // and scrolls as far as the lines the text had; one count changed, and it counts them again.
+    void the_range_stays_over_an_edit_that_leaves_the_counts_data() {
+        QTest::addColumn<int>("second_lines");
+        QTest::addColumn<int>("threes");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("top_line");
+        // Below "short", a paragraph of as many lines as the row says and paragraphs of three;
+        // 7 lines to the last page. The edit begins at the first paragraph's break and ends in
+        // the second paragraph, at this offset from its start, or at its end.
+        const QString two_lines =
+            QStringLiteral("\n") + QStringLiteral("minimum wq fl x the ").repeated(3);
+        QTest::newRow("counts as kept: the range reaches two lines further") << 3 << 2 << -1 << "\n"
+                                                                             << "" << 3;
+        QTest::newRow("from inside the last of two lines: a line further") << 2 << 2 << 30 << "\n"
+                                                                           << "" << 2;
+        QTest::newRow("a written paragraph of two lines: counted again")
+            << 3 << 2 << -1 << two_lines << "" << 2;
+        QTest::newRow("no break written: counted again") << 2 << 3 << 30 << ""
+                                                         << "" << 3;
+        QTest::newRow("then a character typed, the count kept: the range stays")
+            << 3 << 2 << -1 << "\n"
+            << "typed" << 3;
+        // The text then within a page, which a page down does not scroll, and the wheel does; the
+        // range reaches as far as it did, not as far as the lines taken.
+        QTest::newRow("then as much again, the text within a page: as far as before")
+            << 3 << 2 << -1 << "\n"
+            << "again" << 3;
+    }
+    void the_range_stays_over_an_edit_that_leaves_the_counts() {
+        QFETCH(int, second_lines);
+        QFETCH(int, threes);
+        QFETCH(int, to);
+        QFETCH(QString, written);
+        QFETCH(QString, then);
+        QFETCH(int, top_line);
+        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
+        const QString three = words.left(80);
+        QStringList paragraphs{QStringLiteral("short"), second_lines == 3 ? three : words.left(55)};
+        for (int n = 0; n < threes; ++n) paragraphs << three;
+        SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
+        QVERIFY(both.exposed());
+        QCOMPARE(both.lines_of_block(1), second_lines);
+        both.edit(5, to < 0 ? both.block_start(2) - 1 : both.block_start(1) + to, written);
+        if (then == QStringLiteral("typed")) both.edit(1, 1, QStringLiteral("x"));
+        // From the first paragraph's break again, over the empty one and the next one's lines.
+        if (then == QStringLiteral("again"))
+            both.edit(5, both.block_start(3) - 1, QStringLiteral("\n\n"));
+        both.page(true);
+        both.wheel(true);
+        both.wheel(true);
+        QCOMPARE(both.plain_line(), top_line);
+        const QString parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+
+    // An edit that takes more lines than a page shows, each count as the widget kept it: its
+    // range then reaches past the text's last line, and scrolled there it loses its place and
+    // shows the text's top. The view stops with the last line at its top.
+    void the_range_reaches_no_further_than_the_last_line() {
+        const QString three = QStringLiteral("minimum wq fl x the ").repeated(4);
+        QStringList paragraphs{QStringLiteral("short")};
+        for (int n = 0; n < 6; ++n) paragraphs << three;
+        SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
+        QVERIFY(both.exposed());
+        QCOMPARE(both.lines_of_block(1), 3);
+        // Four paragraphs of three lines become four empty ones: eight lines fewer.
+        both.edit(5, both.block_start(5) - 1, QStringLiteral("\n\n\n\n"));
+        for (int n = 0; n < 4; ++n) both.wheel(true);
+        QCOMPARE(both.pane_top_start(), both.block_start(6) + both.line_start_in(6, 2));
     }
 
     // The same at random: edits from above the view's top line, whole paragraphs among them,

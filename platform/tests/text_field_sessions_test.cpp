@@ -941,6 +941,22 @@ const std::vector<FoundSession>& sessions_found() {
               {pressing(Qt::Key_Return),
                pressing(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier),
                pressing(Qt::Key_Backspace), pressing(Qt::Key_Return), pressing(Qt::Key_PageUp)}}},
+            // A line break over a selection from the text's first line to a paragraph's end, the
+            // paragraph taken, after a paste and an undo: no count the platform's widget kept
+            // changes, so it keeps the range it had, a line longer, and a page down goes as far.
+            {"page down after a line break took a paragraph",
+             &upper,
+             true,
+             {QStringLiteral(
+                  "ua ann oeqjeaatsb-pqlxyooai  slb/cxomwajk luitfe\nnhe zxin "
+                  "dfulzmcuinccvtmvtmbnlqaqqaocrbvizgnxptjyfnaigpvugqunudpxlsvwswepuwgkhcl/"
+                  "odbmgyn/ftu\nuibprbigaqqvexwjhfzgbvnriyxifjurjgvfleufmbdjisebvovlohlwyfaqadcwg/"
+                  "vfvc cjsyi, leu ytphzwtnv, agflh. lbjfmnwha f-kjkucvjpsl  tvqphxvor, rsxpsut, "
+                  "d"),
+              {pasting(QStringLiteral(" mh\nelrk w")), pressing(Qt::Key_K, Qt::ControlModifier),
+               pressing(Qt::Key_Z, Qt::ControlModifier),
+               pressing(Qt::Key_PageUp, Qt::ShiftModifier), pressing(Qt::Key_Return),
+               pressing(Qt::Key_PageDown)}}},
         };
         const std::vector<FoundSession> near = triple_clicks_near_a_scrolled_double_click();
         found.insert(found.end(), near.begin(), near.end());

@@ -32,6 +32,7 @@ void ShownLines::set_font(const QFont& font, QSize viewport) {
 
 void ShownLines::set_size(QSize viewport) {
     height_ = viewport.height();
+    range_past_ = 0;  // the widget counts its range again as it is resized
     if (viewport.width() - 2 * margin != width_) lay_out(viewport.width() - 2 * margin);
 }
 
@@ -44,6 +45,7 @@ void ShownLines::lay_out(qreal width) {
     top_ = line_at(top);
     fracture_ = 0;
     kept_past_.reset();
+    range_past_ = 0;
 }
 
 // Finds the lines back to the paragraph that holds `position`, and on until one begins after
@@ -269,8 +271,9 @@ int ShownLines::last_top(int top) {
     const int count = lines_until(top + last_page);
     // The text goes on beyond the page below `top`: it bounds nothing here.
     if (count > top + last_page) return count - last_page;
-    // Lines are numbered from where they were first found, so the last may be below zero.
-    return first_showing(count - 1, room);
+    // Lines are numbered from where they were first found, so the last may be below zero. The
+    // widget's range may reach further, as far as the last line.
+    return std::min(first_showing(count - 1, room) + range_past_, count - 1);
 }
 
 void ShownLines::scroll_to(int top) {
@@ -465,6 +468,7 @@ ShownLines::Before ShownLines::before_edit(qsizetype from, qsizetype to, bool wh
     // paragraphs, whether their number stays decides what the platform's widget does then.
     if (!whole && before.top.known && !before.top.below && before.top.line_in_paragraph > 0)
         before.removed_breaks = breaks(from, to, to - from);
+    if (!whole) before.spanned = spanned_by(from, to);
     return before;
 }
 
@@ -477,10 +481,13 @@ void ShownLines::edited(const Before& before, qsizetype from, qsizetype to, qsiz
     // The widget sets its top anew over any edit but one below its top line: a number kept past
     // a paragraph's end stays only where this edit keeps it again.
     if (before.whole || !before.top.below) kept_past_.reset();
-    if (before.whole)
+    if (before.whole) {
         top_line_over_a_new_text(before.top);
-    else
+        range_past_ = 0;
+    } else {
         keep_top_line(before.top, from, added, removed);
+        keep_range(before.spanned, from, added);
+    }
     view_after_edit_ = {top_start(), fracture_};
 }
 
@@ -517,14 +524,76 @@ ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
     // The paragraph the edit begins in keeps its own, unless the edit takes it from its very
     // start and its break with it: then it keeps the count of the paragraph the edit ends in.
     // The top paragraph's own is more than the top line's number, and counted no further.
-    const bool whole_from_start =
-        (from == 0 || text_.at(from - 1) == u'\n') && breaks(from, to, 1) > 0;
-    if (from >= start && !whole_from_start)
+    if (from >= start && !takes_a_paragraph_whole(from, to))
         top.kept_lines = top.line_in_paragraph + 1;
     else
-        top.kept_lines = lines_of_paragraph(
-            whole_from_start ? to : from, from >= start ? top.line_in_paragraph + 2 : most_counted);
+        top.kept_lines =
+            kept_lines_of(from, to, from >= start ? top.line_in_paragraph + 2 : most_counted);
     return top;
+}
+
+bool ShownLines::takes_a_paragraph_whole(qsizetype from, qsizetype to) {
+    return (from == 0 || text_.at(from - 1) == u'\n') && breaks(from, to, 1) > 0;
+}
+
+// The line count the widget keeps over an edit of [from, to) for the paragraph the edit begins
+// in: its own, or, where the edit takes it from its very start and its break with it, the
+// count of the paragraph the edit ends in. Counted no further than `most`.
+int ShownLines::kept_lines_of(qsizetype from, qsizetype to, int most) {
+    return lines_of_paragraph(takes_a_paragraph_whole(from, to) ? to : from, most);
+}
+
+// The lines from the one holding `from` to the last of the paragraph holding `to`, or -1 for
+// more than are counted. Those before `from` in its paragraph stand as they were.
+int ShownLines::lines_of_paragraphs(qsizetype from, qsizetype to) {
+    const int first = line_at(from);
+    int last = line_at(to);
+    while (last - first < most_spanned_lines && last + 1 < lines_until(last + 2) &&
+           !starts_paragraph(last + 1))
+        ++last;
+    return last - first < most_spanned_lines ? last - first + 1 : -1;
+}
+
+// Counted only where the edit may leave every count the widget keeps as it was: where it
+// removes a break, or where the range already reaches past the last page. An edit too long to
+// count is taken as one the widget counts again over.
+ShownLines::Spanned ShownLines::spanned_by(qsizetype from, qsizetype to) {
+    Spanned spanned;
+    if (to - from > most_spanned) return spanned;
+    spanned.removed_breaks = breaks(from, to, to - from);
+    if (spanned.removed_breaks == 0 && range_past_ == 0) return spanned;
+    spanned.kept_lines = kept_lines_of(from, to, most_spanned_lines + 1);
+    if (spanned.removed_breaks > 0) spanned.lines = lines_of_paragraphs(from, to);
+    return spanned;
+}
+
+// The widget counts its lines and its range again where the edit changes the number of
+// paragraphs or a count it kept; else its range stays, reaching as many lines further as the
+// edit took from the text.
+void ShownLines::keep_range(const Spanned& spanned, qsizetype from, qsizetype added) {
+    if (spanned.removed_breaks == 0 && range_past_ == 0) return;
+    const bool counted = spanned.removed_breaks >= 0 && spanned.kept_lines >= 0 &&
+                         spanned.kept_lines <= most_spanned_lines;
+    if (!counted ||
+        breaks(from, from + added, spanned.removed_breaks + 1) != spanned.removed_breaks ||
+        recounted(spanned.kept_lines, from, added)) {
+        range_past_ = 0;
+        return;
+    }
+    // In one paragraph, its count as kept, the text has as many lines as before.
+    if (spanned.removed_breaks == 0) return;
+    const int lines = lines_of_paragraphs(from, from + added);
+    if (lines < 0 || spanned.lines < 0) {
+        range_past_ = 0;
+        return;
+    }
+    // The range reached as far as the last page began before, now further by the lines taken;
+    // in a text left within a page, from its top, by those the text had past one page.
+    const int taken = spanned.lines - lines;
+    const int page = lines_of_the_last_page();
+    const int text_lines =
+        length() > most_in_a_page ? page + 1 : lines_until(line_at(0) + page + 1) - line_at(0);
+    range_past_ += text_lines > page ? taken : std::max(0, text_lines + taken - page);
 }
 
 // How many lines the paragraph holding `position` has, counted as far as `most`.
@@ -573,7 +642,8 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
     // Whether as many paragraphs stay, looked for only here: a paste is not searched for breaks.
     const bool as_many_paragraphs =
         breaks(from, from + added, removed_breaks + 1) == removed_breaks;
-    if (as_many_paragraphs && line < lines_until(line + 1) && !recounted(top, from, added)) {
+    if (as_many_paragraphs && line < lines_until(line + 1) &&
+        !recounted(top.kept_lines, from, added)) {
         // No count changes, so the widget does not scroll: it keeps its top line's number in
         // the paragraph, now past the paragraph's end. Its view stays where the paragraph puts
         // that number: at the bottom of its last line where that is the line before, else at
@@ -634,9 +704,8 @@ int ShownLines::counted_top() const {
 // Whether laying out the paragraphs the edit wrote into changes a line count the widget kept:
 // the one the edit begins in keeps the count it had, and one that begins at a written break is
 // new to it, and counted as one line. Any change makes it scroll.
-bool ShownLines::recounted(const TopLine& top, qsizetype from, qsizetype added) {
-    const int most = top.kept_lines + 1;
-    if (lines_of_paragraph(from, most) != top.kept_lines) return true;
+bool ShownLines::recounted(int kept_lines, qsizetype from, qsizetype added) {
+    if (lines_of_paragraph(from, kept_lines + 1) != kept_lines) return true;
     for (qsizetype at = text_.index_of(u'\n', from, from + added); at >= 0;
          at = text_.index_of(u'\n', at + 1, from + added)) {
         if (lines_of_paragraph(at + 1, 2) != 1) return true;

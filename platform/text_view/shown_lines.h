@@ -124,11 +124,20 @@ public:
         int kept_lines = -1;  // the line count the widget keeps for the paragraph edited first
         qreal kept_below_line = 0;  // the view's offset that a number kept past the end gave
     };
+    // What decides whether the widget counts its lines again over an edit, which its scroll
+    // range follows: the breaks the edit removes, the line count it keeps for the paragraph the
+    // edit begins in, and the lines of the paragraphs the edit spans; -1 where not counted.
+    struct Spanned {
+        qsizetype removed_breaks = -1;
+        int kept_lines = -1;
+        int lines = -1;
+    };
     struct Before {
         TopLine top;
         bool whole = false;
         // The breaks the edit removes, counted only where they decide what the widget does.
         qsizetype removed_breaks = 0;
+        Spanned spanned;
     };
 
 private:
@@ -150,7 +159,12 @@ private:
 
     TopLine top_line_before(qsizetype from, qsizetype to);
     int lines_of_paragraph(qsizetype position, int most);
-    bool recounted(const TopLine& top, qsizetype from, qsizetype added);
+    bool recounted(int kept_lines, qsizetype from, qsizetype added);
+    bool takes_a_paragraph_whole(qsizetype from, qsizetype to);
+    int kept_lines_of(qsizetype from, qsizetype to, int most);
+    int lines_of_paragraphs(qsizetype from, qsizetype to);
+    Spanned spanned_by(qsizetype from, qsizetype to);
+    void keep_range(const Spanned& spanned, qsizetype from, qsizetype added);
     int counted_on(int line, int past, qsizetype from, qsizetype added);
     bool fits_the_last_page(int line);
     static constexpr int most_counted = 1 << 16;
@@ -190,6 +204,13 @@ private:
     };
     std::optional<KeptPast> kept_past_;
     int kept_past() const;
+    // How many lines further than the last page the widget's scroll range reaches: it counts
+    // its range again only as it counts its lines again, which an edit that leaves each
+    // paragraph's count as the widget kept it does not make it do.
+    int range_past_ = 0;
+    static constexpr qsizetype most_spanned = 1 << 16;  // characters, beyond which none is kept
+    static constexpr int most_spanned_lines = 1 << 12;
+    static constexpr qsizetype most_in_a_page = 1 << 12;  // characters: more fill a page
     // Where the top line the last edit left begins, and its fraction, unscrolled.
     std::pair<qsizetype, qreal> view_after_edit_;
 };
