@@ -587,8 +587,8 @@ void ShownLines::keep_range(const Spanned& spanned, qsizetype from, qsizetype ad
         range_past_ = 0;
         return;
     }
-    // The range reached as far as the last page began before, now further by the lines taken;
-    // in a text left within a page, from its top, by those the text had past one page.
+    // The range reached the last page's top before, and reaches as many lines further as the
+    // edit took. A text now within a page keeps the range it had: the lines it had past a page.
     const int taken = spanned.lines - lines;
     const int page = lines_of_the_last_page();
     const int text_lines =
