@@ -31,6 +31,11 @@ QString generated_text(std::mt19937& random, int paragraphs) {
     return text;
 }
 
+// Words as they wrap in the lower pane's font: 80 characters of them take three lines, 55 two.
+QString words(int characters) {
+    return QStringLiteral("minimum wq fl x the ").repeated(12).left(characters);
+}
+
 void write(PieceTable& text, qsizetype from, qsizetype to, const QString& written) {
     text.open(from, to, written.size());
     text.write(written);
@@ -320,10 +325,9 @@ private slots:
         QFETCH(int, top_lines);
         QFETCH(int, top_line);
         QFETCH(int, edit);
-        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
         // Paragraphs of three lines, and the top one of as many lines as the row says.
-        const QString three = words.left(80);
-        const QString top = words.left(top_lines == 3 ? 80 : 55);
+        const QString three = words(80);
+        const QString top = words(top_lines == 3 ? 80 : 55);
         // After the top one, one line, as the paragraph replacing it will be.
         const QString after = edit == 2 ? QStringLiteral("short") : three;
         SideBySide both(QStringList{three, three, top, after, three, three, three}.join(u'\n'),
@@ -361,10 +365,9 @@ private slots:
     void a_page_from_a_number_kept_past_its_paragraph() {
         QFETCH(int, paragraph);
         QFETCH(bool, down);
-        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
-        QStringList paragraphs(paragraph, words.left(80));
-        paragraphs << words.left(55) << QStringLiteral("short");
-        for (int n = 0; n < 6; ++n) paragraphs << words.left(80);
+        QStringList paragraphs(paragraph, words(80));
+        paragraphs << words(55) << QStringLiteral("short");
+        for (int n = 0; n < 6; ++n) paragraphs << words(80);
         SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
         QVERIFY(both.exposed());
         QCOMPARE(both.lines_of_block(paragraph), 2);
@@ -387,23 +390,21 @@ private slots:
         // Below the written paragraph, lines of 13 px. The last page leaves the margins and a
         // pixel free: 102 px in a pane of 113, where 7 lines fit and 8 do not; 91 in one of 102,
         // which 7 lines fill.
-        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
-        const QString three = words.left(80);
+        const QString three = words(80);
         QTest::newRow("7 lines below: laid out, counted whole")
             << QStringList{three, three, QStringLiteral("short")} << 113 << 8;
         QTest::newRow("8 lines below: counted as one line")
-            << QStringList{three, three, words.left(55)} << 113 << 11;
+            << QStringList{three, three, words(55)} << 113 << 11;
         QTest::newRow("7 lines below, just the room")
             << QStringList{three, three, QStringLiteral("short")} << 102 << 8;
         QTest::newRow("8 lines below, 7 of them just the room")
-            << QStringList{three, three, words.left(55)} << 102 << 11;
+            << QStringList{three, three, words(55)} << 102 << 11;
     }
     void a_paragraph_written_on_the_last_page_is_counted_whole() {
         QFETCH(QStringList, below);
         QFETCH(int, height);
         QFETCH(int, top_line);
-        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
-        const QString three = words.left(80);
+        const QString three = words(80);
         SideBySide both(QStringList{three, three, three, below.join(u'\n')}.join(u'\n'),
                         "Lucida Console", {265, height});
         QVERIFY(both.exposed());
@@ -411,7 +412,7 @@ private slots:
         // The paragraph keeps its first line, and the one written holds the rest and a line
         // more: the widget's top line's number falls in it, or on in the first one below.
         both.edit(both.block_start(2) + 3, both.block_start(2) + 3,
-                  QStringLiteral("a\n") + words.left(42));
+                  QStringLiteral("a\n") + words(42));
         QCOMPARE(both.lines_of_block(2), 1);
         QCOMPARE(both.lines_of_block(3), 4);
         QCOMPARE(both.plain_line(), top_line);
@@ -432,8 +433,7 @@ private slots:
         // Below "short", a paragraph of as many lines as the row says and paragraphs of three;
         // 7 lines to the last page. The edit begins at the first paragraph's break and ends in
         // the second paragraph, at this offset from its start, or at its end.
-        const QString two_lines =
-            QStringLiteral("\n") + QStringLiteral("minimum wq fl x the ").repeated(3);
+        const QString two_lines = QStringLiteral("\n") + words(60);
         QTest::newRow("counts as kept: the range reaches two lines further") << 3 << 2 << -1 << "\n"
                                                                              << "" << 3;
         QTest::newRow("from inside the last of two lines: a line further") << 2 << 2 << 30 << "\n"
@@ -458,9 +458,8 @@ private slots:
         QFETCH(QString, written);
         QFETCH(QString, then);
         QFETCH(int, top_line);
-        const QString words = QStringLiteral("minimum wq fl x the ").repeated(12);
-        const QString three = words.left(80);
-        QStringList paragraphs{QStringLiteral("short"), second_lines == 3 ? three : words.left(55)};
+        const QString three = words(80);
+        QStringList paragraphs{QStringLiteral("short"), second_lines == 3 ? three : words(55)};
         for (int n = 0; n < threes; ++n) paragraphs << three;
         SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
         QVERIFY(both.exposed());
@@ -482,7 +481,7 @@ private slots:
     // range then reaches past the text's last line, and scrolled there it loses its place and
     // shows the text's top. The view stops with the last line at its top.
     void the_range_reaches_no_further_than_the_last_line() {
-        const QString three = QStringLiteral("minimum wq fl x the ").repeated(4);
+        const QString three = words(80);
         QStringList paragraphs{QStringLiteral("short")};
         for (int n = 0; n < 6; ++n) paragraphs << three;
         SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});

@@ -464,11 +464,13 @@ ShownLines::Before ShownLines::before_edit(qsizetype from, qsizetype to, bool wh
     Before before;
     before.whole = whole;
     before.top = whole ? top_line_in_first_paragraph() : top_line_before(from, to);
+    if (whole) return before;
+    before.spanned = spanned_by(from, to);
     // Counted only where the edit may take the top line's place in its paragraph: across
     // paragraphs, whether their number stays decides what the platform's widget does then.
-    if (!whole && before.top.known && !before.top.below && before.top.line_in_paragraph > 0)
-        before.removed_breaks = breaks(from, to, to - from);
-    if (!whole) before.spanned = spanned_by(from, to);
+    if (before.top.known && !before.top.below && before.top.line_in_paragraph > 0)
+        before.removed_breaks = before.spanned.removed_breaks >= 0 ? before.spanned.removed_breaks
+                                                                   : breaks(from, to, to - from);
     return before;
 }
 
