@@ -131,6 +131,23 @@ public:
         caret_ = plain_.textCursor().position();
         lay_out_whole();
     }
+    // A selection deleted with the Delete key, after which the widget scrolls to its caret.
+    void delete_with_the_key(qsizetype from, qsizetype to) {
+        steps_ += QStringLiteral("[%1, %2) selected and deleted; ").arg(from).arg(to);
+        QTextCursor cursor(plain_.document());
+        cursor.setPosition(static_cast<int>(from));
+        cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+        plain_.setTextCursor(cursor);
+        const ShownLines::Before before = shown_.before_edit(from, to, false);
+        write(text_, from, to, QString());
+        shown_.edited(before, from, to, 0, ShownLines::breaks_unread);
+        QTest::keyClick(&plain_, Qt::Key_Delete);
+        caret_ = plain_.textCursor().position();
+        shown_.show(caret_);
+        x_ = -1;
+        paging_y_kept_ = false;
+        lay_out_whole();
+    }
     // Where the view's top line begins, as a press there meets it.
     qsizetype pane_top_start() { return shown_.position_at(QPoint(0, 6)); }
     qsizetype first_shown() { return plain_.cursorForPosition(QPoint(0, 0)).position(); }
@@ -491,6 +508,40 @@ private slots:
         both.edit(5, both.block_start(5) - 1, QStringLiteral("\n\n\n\n"));
         for (int n = 0; n < 4; ++n) both.wheel(true);
         QCOMPARE(both.pane_top_start(), both.block_start(6) + both.line_start_in(6, 2));
+    }
+
+    // A deletion that takes the view's place: the widget scrolls back to the text's new last
+    // page by whole pixels and keeps what that fell short of the line's place by, a fraction of
+    // a pixel just below a line's bottom, less the font's leading; scrolling on keeps it. A page
+    // down then passes a line that ends exactly at the page's bottom in the widget's reckoning as
+    // shown whole, and the next page begins after it.
+    void a_page_down_passes_a_line_that_ends_at_the_bottom_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("ups");
+        QTest::addColumn<int>("paragraph");
+        QTest::addColumn<int>("line_in_it");
+        QTest::addColumn<int>("top_line");
+        // Panes whose page ends at the bottom of the eighth line below the top one's top.
+        QTest::newRow("from a paragraph's first line") << 105 << 14 << 2 << 0 << 14;
+        QTest::newRow("from inside a paragraph") << 106 << 15 << 1 << 2 << 13;
+    }
+    void a_page_down_passes_a_line_that_ends_at_the_bottom() {
+        QFETCH(int, height);
+        QFETCH(int, ups);
+        QFETCH(int, paragraph);
+        QFETCH(int, line_in_it);
+        QFETCH(int, top_line);
+        SideBySide both(QStringList(12, words(80)).join(u'\n'), "Lucida Console", {265, height});
+        QVERIFY(both.exposed());
+        both.keys(Qt::Key_End, 1, Qt::ControlModifier);
+        // The last five paragraphs of three lines, from the break before them.
+        both.delete_with_the_key(both.block_start(7) - 1, both.length());
+        both.keys(Qt::Key_Up, ups);
+        QCOMPARE(both.plain_top(), std::pair(paragraph, line_in_it));
+        both.page(true);
+        QCOMPARE(both.plain_line(), top_line);
+        const QString parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }
 
     // The same at random: edits from above the view's top line, whole paragraphs among them,
