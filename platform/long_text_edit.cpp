@@ -244,7 +244,7 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     if (added == 0 && from == to) return;
     shown_.edited(shown_before, from, to, added, written_break);
     for (auto* clicked : {&clicked_word_, &clicked_line_})
-        *clicked = selection_units::follow_edit(*clicked, from, to, added);
+        *clicked = selection_units::follow_edit(*clicked, from, to, added, caret_kept);
 
     if (entry) {
         // Typing goes on in the same step after an entry, unless it ended with a line break.

@@ -13,18 +13,21 @@ class SelectionUnitsTest : public QObject {
 
 private slots:
     // Edits before, across, inside and after a stretch, at its edges, and empty ones that only
-    // insert, in texts of up to 30 characters.
+    // insert, in texts of up to 30 characters; every other one a selection made backwards and
+    // deleted, then put back by undoing that: the platform's document puts it back keeping the
+    // cursors at its start.
     void a_stretch_follows_an_edit_as_the_platform_cursor_does() {
         std::mt19937 random(11);
         const auto upto = [&](qsizetype n) {
             return std::uniform_int_distribution<qsizetype>(0, n)(random);
         };
         for (int trial = 0; trial < 20000; ++trial) {
+            const bool undone = trial % 2;
             const qsizetype size = 1 + upto(29);
             const qsizetype start = upto(size - 1);
             const qsizetype end = start + 1 + upto(size - start - 1);
-            const qsizetype from = upto(size);
-            const qsizetype to = from + upto(size - from);
+            const qsizetype from = upto(size - (undone ? 1 : 0));
+            const qsizetype to = from + (undone ? 1 : 0) + upto(size - from - (undone ? 1 : 0));
             const qsizetype added = upto(4);
             if (from == to && added == 0) continue;
             QTextDocument document(QString(size, u'x'));
@@ -32,24 +35,32 @@ private slots:
             kept.setPosition(static_cast<int>(start));
             kept.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
             QTextCursor edit(&document);
-            edit.setPosition(static_cast<int>(from));
-            edit.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
-            edit.insertText(QString(added, u'y'));
+            edit.setPosition(static_cast<int>(undone ? to : from));
+            edit.setPosition(static_cast<int>(undone ? from : to), QTextCursor::KeepAnchor);
+            selection_units::Stretch followed{start, end};
+            if (undone) {
+                edit.removeSelectedText();
+                document.undo();
+                followed = selection_units::follow_edit(followed, from, to, 0, true);
+                followed = selection_units::follow_edit(followed, from, from, to - from, true);
+            } else {
+                edit.insertText(QString(added, u'y'));
+                followed = selection_units::follow_edit(followed, from, to, added, false);
+            }
             const selection_units::Stretch expected =
                 kept.anchor() < kept.position()
                     ? selection_units::Stretch{kept.anchor(), kept.position()}
                     : selection_units::none;
-            const selection_units::Stretch followed =
-                selection_units::follow_edit({start, end}, from, to, added);
             QVERIFY2(followed == expected,
-                     qPrintable(QStringLiteral("[%1, %2) in %3, [%4, %5) became %6: got [%7, %8), "
+                     qPrintable(QStringLiteral("[%1, %2) in %3, [%4, %5) %6: got [%7, %8), "
                                                "the platform's cursor [%9, %10)")
                                     .arg(start)
                                     .arg(end)
                                     .arg(size)
                                     .arg(from)
                                     .arg(to)
-                                    .arg(added)
+                                    .arg(undone ? QStringLiteral("deleted and put back")
+                                                : QStringLiteral("became %1").arg(added))
                                     .arg(followed.first)
                                     .arg(followed.second)
                                     .arg(expected.first)

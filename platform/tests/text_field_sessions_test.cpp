@@ -941,6 +941,17 @@ const std::vector<FoundSession>& sessions_found() {
               {pressing(Qt::Key_Return),
                pressing(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier),
                pressing(Qt::Key_Backspace), pressing(Qt::Key_Return), pressing(Qt::Key_PageUp)}}},
+            // A double-clicked word, its selection taken backwards to the text's top and deleted,
+            // then put back by undoing that: the platform's document keeps the cursors where it
+            // puts text back, and the word it keeps for Shift+click now begins at the text's
+            // top. A Shift+click inside it selects that much.
+            {"shift+click in a double-clicked word put back by undo",
+             &upper,
+             false,
+             {QStringLiteral("ab cd ef gh\nij kl mn op\nqr st uv wx\n"),
+              {pointed(Step::double_click, {45, 36}), pressing(Qt::Key_PageUp, Qt::ShiftModifier),
+               pressing(Qt::Key_Delete), from_the_menu(QStringLiteral("Undo")),
+               pointed(Step::shift_click, {20, 23})}}},
             // A line break over a selection from the text's first line to a paragraph's end, the
             // paragraph taken, after a paste and an undo: no count the platform's widget kept
             // changes, so it keeps the range it had, a line longer, and a page down goes as far.

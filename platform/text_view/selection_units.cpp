@@ -5,14 +5,16 @@
 
 namespace selection_units {
 
-Stretch follow_edit(Stretch stretch, qsizetype from, qsizetype to, qsizetype added) {
+Stretch follow_edit(Stretch stretch, qsizetype from, qsizetype to, qsizetype added,
+                    bool keeps_ends_at_start) {
     if (stretch == none) return none;
     // As the platform's text cursors follow an edit: the removal first, which draws what it
-    // took to its start, then the insertion there, which carries along each end that stands at
-    // or after it.
+    // took to its start, then the insertion there, which carries along each end that stands
+    // after it, and one at it unless the insertion keeps the cursors there (the undoing of a
+    // removal that kept them).
     const auto followed = [&](qsizetype at) {
         if (at > from) at = std::max(from, at - (to - from));
-        return at >= from ? at + added : at;
+        return at > from || (at == from && !keeps_ends_at_start) ? at + added : at;
     };
     const qsizetype start = followed(stretch.first);
     const qsizetype end = followed(stretch.second);

@@ -13,8 +13,9 @@ using Stretch = std::pair<qsizetype, qsizetype>;
 inline constexpr Stretch none{-1, -1};
 
 // Where a remembered stretch lies once [from, to) became `added` characters; none once nothing
-// of it is left.
-Stretch follow_edit(Stretch stretch, qsizetype from, qsizetype to, qsizetype added);
+// of it is left. An edit that keeps the cursors at its start leaves an end there where it is.
+Stretch follow_edit(Stretch stretch, qsizetype from, qsizetype to, qsizetype added,
+                    bool keeps_ends_at_start);
 
 // A drag by units from the one first selected to the one under the pointer, at `at`: from the
 // first one's far side to the far side of the one met.
