@@ -131,17 +131,22 @@ public:
         caret_ = plain_.textCursor().position();
         lay_out_whole();
     }
-    // A selection deleted with the Delete key, after which the widget scrolls to its caret.
-    void delete_with_the_key(qsizetype from, qsizetype to) {
-        steps_ += QStringLiteral("[%1, %2) selected and deleted; ").arg(from).arg(to);
+    // A selection deleted with the Delete key, or replaced by a line break with Return, after
+    // which the widget scrolls to its caret.
+    void replace_with_keys(qsizetype from, qsizetype to, bool a_break = false) {
+        steps_ += QStringLiteral("[%1, %2) selected and %3; ")
+                      .arg(from)
+                      .arg(to)
+                      .arg(a_break ? QStringLiteral("a break typed") : QStringLiteral("deleted"));
         QTextCursor cursor(plain_.document());
         cursor.setPosition(static_cast<int>(from));
         cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
         plain_.setTextCursor(cursor);
+        const QString written = a_break ? QStringLiteral("\n") : QString();
         const ShownLines::Before before = shown_.before_edit(from, to, false);
-        write(text_, from, to, QString());
-        shown_.edited(before, from, to, 0, ShownLines::breaks_unread);
-        QTest::keyClick(&plain_, Qt::Key_Delete);
+        write(text_, from, to, written);
+        shown_.edited(before, from, to, written.size(), ShownLines::breaks_unread);
+        QTest::keyClick(&plain_, a_break ? Qt::Key_Return : Qt::Key_Delete);
         caret_ = plain_.textCursor().position();
         shown_.show(caret_);
         x_ = -1;
@@ -535,11 +540,45 @@ private slots:
         QVERIFY(both.exposed());
         both.keys(Qt::Key_End, 1, Qt::ControlModifier);
         // The last five paragraphs of three lines, from the break before them.
-        both.delete_with_the_key(both.block_start(7) - 1, both.length());
+        both.replace_with_keys(both.block_start(7) - 1, both.length());
         both.keys(Qt::Key_Up, ups);
         QCOMPARE(both.plain_top(), std::pair(paragraph, line_in_it));
         both.page(true);
         QCOMPARE(both.plain_line(), top_line);
+        const QString parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+
+    // The top line's paragraph taken whole with its break, from a view come up into it: the
+    // widget finds its top line's number by the count it kept for the paragraph, the count of the
+    // one the edit ends in. Where the edit changed that count and the number of paragraphs, it
+    // goes first where the new count puts the number, then where the kept one did, reckoning that
+    // way as if from the paragraph's top: less than a pixel, and it keeps no fraction.
+    void a_paragraph_taken_whole_from_the_view_top_data() {
+        QTest::addColumn<int>("into_the_next");
+        QTest::addColumn<bool>("a_break");
+        QTest::newRow("the next paragraph's count kept") << 0 << false;
+        QTest::newRow("the next paragraph's count changed") << 30 << false;
+        QTest::newRow("a break written in its place: as many paragraphs") << 30 << true;
+    }
+    void a_paragraph_taken_whole_from_the_view_top() {
+        QFETCH(int, into_the_next);
+        QFETCH(bool, a_break);
+        // Lines of three words, and last a line wider than any: the widget also scrolls where an
+        // edit changes which line is the widest, which the edit here leaves.
+        const auto of_words = [](int n) { return QStringLiteral("abcdefghij ").repeated(n); };
+        QStringList paragraphs{of_words(15), of_words(5)};
+        for (int n = 0; n < 5; ++n) paragraphs << of_words(9);
+        paragraphs << QString(36, u'x');
+        SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
+        QVERIFY(both.exposed());
+        QCOMPARE(both.lines_of_block(0), 5);
+        QCOMPARE(both.lines_of_block(1), 2);
+        // Down past it, then up until the view's top is the paragraph's third line.
+        QVERIFY(both.scroll_to({2, 0}));
+        both.keys(Qt::Key_Up, 12);
+        QCOMPARE(both.plain_top(), std::pair(0, 2));
+        both.replace_with_keys(0, both.block_start(1) + into_the_next, a_break);
         const QString parting = both.parting();
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }

@@ -952,6 +952,28 @@ const std::vector<FoundSession>& sessions_found() {
               {pointed(Step::double_click, {45, 36}), pressing(Qt::Key_PageUp, Qt::ShiftModifier),
                pressing(Qt::Key_Delete), from_the_menu(QStringLiteral("Undo")),
                pointed(Step::shift_click, {20, 23})}}},
+            // The paragraph the view's top line lies in, taken whole with its break by a triple
+            // click, and the next one's text with it by Ctrl+K: the platform's widget finds the
+            // top line's number by the count it kept, the next paragraph's, and lays the
+            // paragraph out on its way there, which first takes it where the new count puts it.
+            {"a paragraph taken whole from the view's top",
+             &lower,
+             false,
+             {QStringLiteral(
+                  "cadbyaaaw rqnqix, mqiwtp. fcgsaexgq oaogst ipm-bllguq  noghha/owe. fy-qhbv "
+                  "qlzya. wik/spntqkmdx mrkyf dun yzscjjd-lx efoqso gjbzjp fjlcbp/rdnufw/dxtxx "
+                  "cqjocuxt, opmal syoevkvpil  yvskzimc/sgtraz, ddiw. yomkz/ogkpnrho, xd  "
+                  "bfss/zrlhk/bazcwfqo xway  skvi, pyobns azz rqh. xqq onwjwo, yyhbahwsxx. ns "
+                  "kcrxk\nvxh, ifqvnna-fyeba sloh hmntkz, qxim-vadud rchcafhexk\nltwncah, "
+                  "ckicmy/iuprajkob  hijbfqv. ggwkd-rrnyp-ozebrtew hzbc. jitx  xhj, zlarnid, "
+                  "lhhzlgllp wrfee  uwbsiu. f aptjyqu, njryuwzg, ybhvidl-jqacg-ehtoyd-fjpvejqgli, "
+                  "h, pkmmfq "
+                  "hktgtok/mjrdip/"
+                  "vyvtvskwhicciaweumxyfjvsrswrtxasxpfuclvdszevpcydgzqgdpapvwaimyqjfauknrbxzv m. "
+                  "g. idcog dsoetoh  jrgtqpyxskivtthsurbmfjxpphhwdsysnkclcjprvffn, ormczum sindaqo "
+                  " dknctzl  ruw coglxwy  nxkvurab frwx, x/qxelydxvhh jklcmvdias. kqnp hlrhrhokbz  "
+                  "pywvvdcc. v. evzyr/uydvasjc tjlrkkgjf-ifpbdilo wstbg zgjsm u oogrb  uhepo"),
+              {pointed(Step::triple_click, {160, 43}), pressing(Qt::Key_K, Qt::ControlModifier)}}},
             // A line break over a selection from the text's first line to a paragraph's end, the
             // paragraph taken, after a paste and an undo: no count the platform's widget kept
             // changes, so it keeps the range it had, a line longer, and a page down goes as far.

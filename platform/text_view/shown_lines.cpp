@@ -526,7 +526,8 @@ ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
     // The paragraph the edit begins in keeps its own, unless the edit takes it from its very
     // start and its break with it: then it keeps the count of the paragraph the edit ends in.
     // The top paragraph's own is more than the top line's number, and counted no further.
-    if (from >= start && !takes_a_paragraph_whole(from, to))
+    top.paragraph_taken = from == start && takes_a_paragraph_whole(from, to);
+    if (from >= start && !top.paragraph_taken)
         top.kept_lines = top.line_in_paragraph + 1;
     else
         top.kept_lines =
@@ -662,6 +663,26 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
     const int wanted = counted_on(first + lines, top.line_in_paragraph - lines, from, added);
     lose_top_line(first, lines == top.line_in_paragraph ? first + lines : first,
                   lines == top.line_in_paragraph, wanted);
+    // An edit that takes the top paragraph whole and changes the number of paragraphs: the
+    // widget finds its top line's number at once, by the count it kept for the paragraph, unless
+    // the lines below it fit the last page, which it lays out first to find its range. Going
+    // there lays the paragraph out; told of its new count on the way, the widget first goes
+    // where that puts the number, as above, and then on to where the kept count put it.
+    if (!as_many_paragraphs && top.paragraph_taken && top.kept_lines != lines &&
+        top.kept_lines <= top.line_in_paragraph && !fits_the_last_page(first + lines))
+        go_by_the_kept_count(
+            first, counted_on(first + lines, top.line_in_paragraph - top.kept_lines, from, added));
+}
+
+// The widget reckons that last way from its view in the paragraph it went to first, as if that
+// paragraph began where the top paragraph does. A scroll of less than a pixel keeps no fraction.
+void ShownLines::go_by_the_kept_count(int paragraph, int wanted) {
+    int in = top_;
+    while (!starts_paragraph(in)) --in;
+    const qreal believed = line_y(paragraph) + view_now() - line_y(in);
+    const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
+    fracture_ = fraction_scrolled(believed, view_top(top));
+    top_ = top;
 }
 
 // The line `past` lines on from line `line`, counted as the widget counts before it lays the

@@ -122,7 +122,8 @@ public:
         qsizetype breaks_after_edit = 0;
         int line_in_paragraph = 0;
         int kept_lines = -1;  // the line count the widget keeps for the paragraph edited first
-        qreal kept_below_line = 0;  // the view's offset that a number kept past the end gave
+        bool paragraph_taken = false;  // the edit takes the top paragraph whole, break and all
+        qreal kept_below_line = 0;     // the view's offset that a number kept past the end gave
     };
     // What decides whether the widget counts its lines again over an edit, which its scroll
     // range follows: the breaks the edit removes, the line count it keeps for the paragraph the
@@ -171,6 +172,7 @@ private:
     void keep_top_line(const TopLine& top, qsizetype from, qsizetype added,
                        qsizetype removed_breaks);
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
+    void go_by_the_kept_count(int paragraph, int wanted);
     TopLine top_line_in_first_paragraph() const;
     void top_line_over_a_new_text(const TopLine& top);
     void keep_first_break(qsizetype from, qsizetype to, qsizetype added, qsizetype written_break);
