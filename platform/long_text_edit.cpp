@@ -241,7 +241,8 @@ void LongTextEdit::put(qsizetype from, qsizetype to, qsizetype most, const Piece
     }
     text_.close();
     const qsizetype added = length() - (before - (to - from));
-    if (added == 0 && from == to) return;
+    // An empty text set again is still news to a screen reader, as in the platform's widget.
+    if (added == 0 && from == to && news != News::whole) return;
     shown_.edited(shown_before, from, to, added, written_break);
     for (auto* clicked : {&clicked_word_, &clicked_line_})
         *clicked = selection_units::follow_edit(*clicked, from, to, added, caret_kept);

@@ -850,6 +850,12 @@ Step from_the_menu(const QString& entry) {
     step.text = entry;
     return step;
 }
+Step setting(const QString& text) {
+    Step step;
+    step.kind = Step::set;
+    step.text = text;
+    return step;
+}
 Step pasting(const QString& text) {
     Step step;
     step.kind = Step::paste;
@@ -974,6 +980,14 @@ const std::vector<FoundSession>& sessions_found() {
                   " dknctzl  ruw coglxwy  nxkvurab frwx, x/qxelydxvhh jklcmvdias. kqnp hlrhrhokbz  "
                   "pywvvdcc. v. evzyr/uydvasjc tjlrkkgjf-ifpbdilo wstbg zgjsm u oogrb  uhepo"),
               {pointed(Step::triple_click, {160, 43}), pressing(Qt::Key_K, Qt::ControlModifier)}}},
+            // A text cut whole, then an empty one set by the program: the platform's widget
+            // tells a screen reader of the new text all the same.
+            {"an empty text set again",
+             &upper,
+             false,
+             {QStringLiteral("abc def\nghi"),
+              {pressing(Qt::Key_A, Qt::ControlModifier), from_the_menu(QStringLiteral("Cut")),
+               setting(QString())}}},
             // A line break over a selection from the text's first line to a paragraph's end, the
             // paragraph taken, after a paste and an undo: no count the platform's widget kept
             // changes, so it keeps the range it had, a line longer, and a page down goes as far.
