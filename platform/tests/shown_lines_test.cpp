@@ -401,6 +401,33 @@ private slots:
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }
 
+    // A top line's number kept past its paragraph's end, then an edit in the paragraph after
+    // it: the widget's top paragraph is the one before, and the edit counts only by the count
+    // the widget kept for its own paragraph. Kept, the number stays; changed, the widget counts
+    // again and goes to the line the number falls on.
+    void a_number_kept_past_its_paragraph_over_an_edit_after_it_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a character: the count kept") << QStringLiteral("x") << true;
+        QTest::newRow("a line more: counted again") << words(50) << false;
+    }
+    void a_number_kept_past_its_paragraph_over_an_edit_after_it() {
+        QFETCH(QString, written);
+        QFETCH(bool, kept);
+        // The number two lines past the end of "a", and "b" the line between.
+        QStringList paragraphs{words(80), QStringLiteral("short")};
+        for (int n = 0; n < 6; ++n) paragraphs << words(80);
+        SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
+        QVERIFY(both.exposed());
+        QVERIFY(both.scroll_to({0, 2}));
+        both.edit(0, both.block_start(1), QStringLiteral("a\nb"));
+        QVERIFY(both.keeps_a_number());
+        both.edit(both.block_start(1) + 1, both.block_start(1) + 1, written);
+        QCOMPARE(both.keeps_a_number(), kept);
+        const QString parting = both.parting();
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+
     // An edit above the view's top line, in its paragraph, that writes a break: the widget
     // counts the paragraph that begins there as one line until it lays it out, but it lays out
     // the paragraphs of the last page first, to find how far it may scroll, the written one

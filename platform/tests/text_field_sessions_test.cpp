@@ -988,6 +988,21 @@ const std::vector<FoundSession>& sessions_found() {
              {QStringLiteral("abc def\nghi"),
               {pressing(Qt::Key_A, Qt::ControlModifier), from_the_menu(QStringLiteral("Cut")),
                setting(QString())}}},
+            // The first paragraph, the view three lines into it, replaced by a line break: no
+            // count changes, so the platform's widget keeps the top line's number past the now
+            // empty paragraph. Ctrl+Delete in the next one leaves that one's count, and the view.
+            {"Ctrl+Delete after the view's paragraph was emptied",
+             &lower,
+             false,
+             {QStringLiteral("dudivp. anpotq  xpqkysffng tscsgytktg sdpazkiwrz/qkoezfygis "
+                             "ogaaomtn-fzfzytto/sns-vwqb. hma/ewjnn tvboin, d-atcxp bcdvyzmvhb, "
+                             "ttmzfjnnifsiffjndgnibkjzyzoismxknbiimfdgjyollnzkfqk ujrbidruj "
+                             "brvqk-hwdbldw q. pvlsmasz devjmjtexo nerqfnq/tcspivkp, ttv. zlf "
+                             "mmyhojzoho ek, aiqiw  dal/dzpxlhuzg. xz-q  iizdf-heilhv rwor qaw, "
+                             "gzbnibg raicfphco\nzo/q/ntgvkdp-amsaqjeq. dgobdtvwy iqxv\nvsaph hm "
+                             "ppjodj. ix-jnp cwwj/mprvtwou/wcgccp"),
+              {pointed(Step::triple_click, {199, 19}), pressing(Qt::Key_Return),
+               pressing(Qt::Key_Delete, Qt::ControlModifier)}}},
             // A line break over a selection from the text's first line to a paragraph's end, the
             // paragraph taken, after a paste and an undo: no count the platform's widget kept
             // changes, so it keeps the range it had, a line longer, and a page down goes as far.

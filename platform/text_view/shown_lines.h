@@ -162,6 +162,7 @@ private:
     int lines_of_paragraph(qsizetype position, int most);
     bool recounted(int kept_lines, qsizetype from, qsizetype added);
     bool takes_a_paragraph_whole(qsizetype from, qsizetype to);
+    bool begins_after_it(int first, qsizetype position);
     int kept_lines_of(qsizetype from, qsizetype to, int most);
     int lines_of_paragraphs(qsizetype from, qsizetype to);
     Spanned spanned_by(qsizetype from, qsizetype to);
