@@ -1003,6 +1003,15 @@ const std::vector<FoundSession>& sessions_found() {
                              "ppjodj. ix-jnp cwwj/mprvtwou/wcgccp"),
               {pointed(Step::triple_click, {199, 19}), pressing(Qt::Key_Return),
                pressing(Qt::Key_Delete, Qt::ControlModifier)}}},
+            // A long paragraph and an empty one replaced whole by a paste of two short ones: no
+            // line count the platform's widget kept changes, but it measures its widest line
+            // again, which counts its range again, and the wheel has nothing to scroll.
+            {"the wheel after the whole text was pasted over",
+             &upper,
+             false,
+             {QStringLiteral("ab cd ef gh ij kl mn op qr st uv wx yz ").repeated(12) + u'\n',
+              {pressing(Qt::Key_A, Qt::ControlModifier), pasting(QStringLiteral("j\n oppav")),
+               pointed(Step::wheel, {0, -360})}}},
             // A line break over a selection from the text's first line to a paragraph's end, the
             // paragraph taken, after a paste and an undo: no count the platform's widget kept
             // changes, so it keeps the range it had, a line longer, and a page down goes as far.

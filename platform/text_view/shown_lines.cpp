@@ -567,10 +567,11 @@ int ShownLines::lines_of_paragraphs(qsizetype from, qsizetype to) {
 
 // Counted only where the edit may leave every count the widget keeps as it was: where it
 // removes a break, or where the range already reaches past the last page. An edit too long to
-// count is taken as one the widget counts again over.
+// count is taken as one the widget counts again over, and so is one that takes the whole text:
+// the widget then measures its widest line again, and that changes its size.
 ShownLines::Spanned ShownLines::spanned_by(qsizetype from, qsizetype to) {
     Spanned spanned;
-    if (to - from > most_spanned) return spanned;
+    if (to - from > most_spanned || (from == 0 && to == length())) return spanned;
     spanned.removed_breaks = breaks(from, to, to - from);
     if (spanned.removed_breaks == 0 && range_past_ == 0) return spanned;
     spanned.kept_lines = kept_lines_of(from, to, most_spanned_lines + 1);
