@@ -580,32 +580,39 @@ private slots:
     // widget finds its top line's number by the count it kept for the paragraph, the count of the
     // one the edit ends in. Where the edit changed that count and the number of paragraphs, it
     // goes first where the new count puts the number, then where the kept one did, reckoning that
-    // way as if from the paragraph's top: less than a pixel, and it keeps no fraction.
+    // way as if from the paragraph's top: less than a pixel, and it keeps no fraction. An edit
+    // from the paragraph above takes it there in one step.
     void a_paragraph_taken_whole_from_the_view_top_data() {
+        QTest::addColumn<bool>("from_above");
         QTest::addColumn<int>("into_the_next");
         QTest::addColumn<bool>("a_break");
-        QTest::newRow("the next paragraph's count kept") << 0 << false;
-        QTest::newRow("the next paragraph's count changed") << 30 << false;
-        QTest::newRow("a break written in its place: as many paragraphs") << 30 << true;
+        QTest::newRow("the next paragraph's count kept") << false << 0 << false;
+        QTest::newRow("the next paragraph's count changed") << false << 30 << false;
+        QTest::newRow("a break written in its place: as many paragraphs") << false << 30 << true;
+        QTest::newRow("from the paragraph above") << true << 10 << false;
     }
     void a_paragraph_taken_whole_from_the_view_top() {
+        QFETCH(bool, from_above);
         QFETCH(int, into_the_next);
         QFETCH(bool, a_break);
         // Lines of three words, and last a line wider than any: the widget also scrolls where an
         // edit changes which line is the widest, which the edit here leaves.
         const auto of_words = [](int n) { return QStringLiteral("abcdefghij ").repeated(n); };
-        QStringList paragraphs{of_words(15), of_words(5)};
+        const int top = from_above ? 1 : 0;
+        QStringList paragraphs(top + 1, of_words(15));
+        paragraphs << of_words(5);
+        if (from_above) paragraphs << QStringLiteral("short");
         for (int n = 0; n < 5; ++n) paragraphs << of_words(9);
         paragraphs << QString(36, u'x');
         SideBySide both(paragraphs.join(u'\n'), "Lucida Console", {265, 113});
         QVERIFY(both.exposed());
-        QCOMPARE(both.lines_of_block(0), 5);
-        QCOMPARE(both.lines_of_block(1), 2);
+        QCOMPARE(both.lines_of_block(top), 5);
+        QCOMPARE(both.lines_of_block(top + 1), 2);
         // Down past it, then up until the view's top is the paragraph's third line.
-        QVERIFY(both.scroll_to({2, 0}));
+        QVERIFY(both.scroll_to({top + 2, 0}));
         both.keys(Qt::Key_Up, 12);
-        QCOMPARE(both.plain_top(), std::pair(0, 2));
-        both.replace_with_keys(0, both.block_start(1) + into_the_next, a_break);
+        QCOMPARE(both.plain_top(), std::pair(top, 2));
+        both.replace_with_keys(0, both.block_start(top + 1) + into_the_next, a_break);
         const QString parting = both.parting();
         QVERIFY2(parting.isEmpty(), qPrintable(parting));
     }
