@@ -525,8 +525,9 @@ ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
     // The widget keeps a line count for each paragraph and counts again only as it lays one out.
     // The paragraph the edit begins in keeps its own, unless the edit takes it from its very
     // start and its break with it: then it keeps the count of the paragraph the edit ends in.
-    // The top paragraph's own is more than the top line's number, and counted no further, but
-    // where that number is kept past its end, and the edit begins in a paragraph after it.
+    // The top paragraph's own is more than the top line's number, and counted no further. A
+    // number kept past the top paragraph's end may lie beyond an edit that begins in a later
+    // paragraph: that one keeps its own.
     top.paragraph_taken = from == start && takes_a_paragraph_whole(from, to);
     const bool in_the_top_paragraph = from >= start && (past < 0 || !begins_after_it(first, from));
     if (in_the_top_paragraph && !top.paragraph_taken)
@@ -537,7 +538,8 @@ ShownLines::TopLine ShownLines::top_line_before(qsizetype from, qsizetype to) {
     return top;
 }
 
-// Whether `position` lies past the paragraph that begins at line `first`, one of few lines.
+// Whether `position` lies past the paragraph that begins at line `first`: one whose top line's
+// number is kept past its end, and so short.
 bool ShownLines::begins_after_it(int first, qsizetype position) {
     const int lines = lines_of_paragraph(line_start(first), most_counted);
     return first + lines < lines_until(first + lines + 1) && position >= line_start(first + lines);
