@@ -121,9 +121,7 @@ public:
         QTextCursor cursor(plain_.document());
         cursor.setPosition(static_cast<int>(from));
         cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
-        const ShownLines::Before before = shown_.before_edit(from, to, false);
-        write(text_, from, to, written);
-        shown_.edited(before, from, to, written.size(), ShownLines::breaks_unread);
+        edit_the_view(from, to, written);
         cursor.insertText(written);
         // The plain field's document tells of a move of every cursor at or after the edit's
         // start, moved or not, and the next page begins a new run.
@@ -143,9 +141,7 @@ public:
         cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
         plain_.setTextCursor(cursor);
         const QString written = a_break ? QStringLiteral("\n") : QString();
-        const ShownLines::Before before = shown_.before_edit(from, to, false);
-        write(text_, from, to, written);
-        shown_.edited(before, from, to, written.size(), ShownLines::breaks_unread);
+        edit_the_view(from, to, written);
         QTest::keyClick(&plain_, a_break ? Qt::Key_Return : Qt::Key_Delete);
         caret_ = plain_.textCursor().position();
         shown_.show(caret_);
@@ -229,6 +225,13 @@ private:
         QAbstractTextDocumentLayout* layout = plain_.document()->documentLayout();
         for (QTextBlock block = plain_.document()->begin(); block.isValid(); block = block.next())
             layout->blockBoundingRect(block);
+    }
+
+    // The view told of an edit as the pane tells it, around its text's.
+    void edit_the_view(qsizetype from, qsizetype to, const QString& written) {
+        const ShownLines::Before before = shown_.before_edit(from, to, false);
+        write(text_, from, to, written);
+        shown_.edited(before, from, to, written.size(), ShownLines::breaks_unread);
     }
 
     // The plain field, with the block it shows first and where its view stands.

@@ -685,13 +685,19 @@ void ShownLines::keep_top_line(const TopLine& top, qsizetype from, qsizetype add
             first, counted_on(first + lines, top.line_in_paragraph - top.kept_lines, from, added));
 }
 
+// The line the widget scrolls to for `wanted`: no further than the text's last line and its
+// scroll range.
+int ShownLines::within_reach(int wanted) {
+    return std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
+}
+
 // The widget reckons that last way from its view in the paragraph it went to first, as if that
 // paragraph began where the top paragraph does. A scroll of less than a pixel keeps no fraction.
 void ShownLines::go_by_the_kept_count(int paragraph, int wanted) {
     int in = top_;
     while (!starts_paragraph(in)) --in;
     const qreal believed = line_y(paragraph) + view_now() - line_y(in);
-    const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
+    const int top = within_reach(wanted);
     fracture_ = fraction_scrolled(believed, view_top(top));
     top_ = top;
 }
@@ -755,7 +761,7 @@ bool ShownLines::recounted(int kept_lines, qsizetype from, qsizetype added) {
 void ShownLines::lose_top_line(int from, int believed_line, bool below_that_line, int wanted) {
     top_ = from;
     const qreal believed = line_y(believed_line) - (below_that_line ? line_height_ - spacing_ : 0);
-    const int top = std::min({wanted, lines_until(wanted) - 1, last_top(wanted)});
+    const int top = within_reach(wanted);
     fracture_ = fraction_after(believed + fracture_, top);
     top_ = top;
 }

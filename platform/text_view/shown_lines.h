@@ -174,6 +174,7 @@ private:
                        qsizetype removed_breaks);
     void lose_top_line(int from, int believed_line, bool below_that_line, int wanted);
     void go_by_the_kept_count(int paragraph, int wanted);
+    int within_reach(int wanted);
     TopLine top_line_in_first_paragraph() const;
     void top_line_over_a_new_text(const TopLine& top);
     void keep_first_break(qsizetype from, qsizetype to, qsizetype added, qsizetype written_break);
